@@ -1,0 +1,20 @@
+#pragma once
+
+// Cuts prefecture and city off the front of a row's address and turns them into the codes the
+// site's search form takes.
+
+#include "RowFields.h"
+
+namespace quorrel {
+
+class AreaCityStore;
+
+// RowAddress -> RowPref, RowCity (either may stay empty); may ask the store for the prefecture of
+// the city.
+void SplitAddress(RowFields& row, AreaCityStore& store);
+// RowPref -> RowCode: the prefecture code ("%2.2d") or empty.
+void LookupAreaCode(RowFields& row, AreaCityStore& store);
+// RowPref, RowCity -> RowCode: the city code or empty.
+void LookupCityCode(RowFields& row, AreaCityStore& store);
+
+} // namespace quorrel

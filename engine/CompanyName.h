@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorrel {
+
+// Writes bracketed legal forms out in full ("（株）" -> "株式会社", ...) and removes spaces of either
+// width, so a list name reads like the names of the site's result list.
+std::string NormaliseCompanyName(std::string_view name);
+
+} // namespace quorrel

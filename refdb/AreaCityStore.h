@@ -1,0 +1,42 @@
+#pragma once
+
+// Prefecture and city codes from db/qrl_data.db (tables T01_AREA and T02_CITY). The file is opened
+// read-only by the first statement, not before, and stays open. Names are cp932 and cross into
+// SQLite as UTF-8; values are bound, never spliced into the statement text.
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quorrel {
+
+class RefDbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class AreaCityStore {
+public:
+    explicit AreaCityStore(std::filesystem::path databaseFile);
+    ~AreaCityStore();
+    AreaCityStore(const AreaCityStore&) = delete;
+    AreaCityStore& operator=(const AreaCityStore&) = delete;
+
+    // AreaName of the first prefecture with a city whose name begins with city; empty when none.
+    std::string PrefectureOfCity(std::string_view city);
+    // AreaKey of the prefecture, formatted "%2.2d"; empty when none.
+    std::string PrefectureCode(std::string_view prefecture);
+    // CityCode of the city in the prefecture; empty when none.
+    std::string CityCode(std::string_view prefecture, std::string_view city);
+
+    bool IsOpen() const;
+
+private:
+    struct Connection;
+    std::filesystem::path file_;
+    std::unique_ptr<Connection> connection_;
+};
+
+} // namespace quorrel

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: once in build/ (g++, with the window),
+# once in build-san/ (clang with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+tools/install-deps.sh test
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DQUORREL_GUI=ON -DQUORREL_TESTS=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja \
+    -DQUORREL_GUI=OFF -DQUORREL_TESTS=ON -DQUORREL_SANITIZE=ON -DQUORREL_FUZZ=ON
+cmake --build build-san -j "$jobs"
+ctest --test-dir build-san --output-on-failure -j "$jobs"
