@@ -1,0 +1,47 @@
+#pragma once
+
+// A small thread base for the worker of a run: a stop request that the worker polls, and a
+// hand-over of a step to the front end's thread (the window's, or the batch tool's main thread).
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace quorrel {
+
+// Runs steps on the front end's thread. Dispatch queues the step and returns at once; the front end
+// runs it the next time it processes its pending work.
+class Dispatcher {
+public:
+    virtual ~Dispatcher() = default;
+    virtual void Dispatch(std::function<void()> step) = 0;
+};
+
+class WorkerThread {
+public:
+    explicit WorkerThread(Dispatcher& dispatcher);
+    virtual ~WorkerThread(); // joins the thread if it still runs
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    void Start();                   // runs Execute on a new thread
+    void Terminate();               // sets the stop request; any thread
+    bool Terminated() const;        // any thread
+    void WaitFor();                 // joins; never call it from inside a handed-over step
+    bool Finished() const;          // Execute has returned
+
+protected:
+    virtual void Execute() = 0;
+
+    // Runs step on the front end's thread and blocks until it has run. An exception thrown by the
+    // step is thrown again here, in the worker.
+    void Synchronize(const std::function<void()>& step);
+
+private:
+    Dispatcher& dispatcher_;
+    std::atomic_bool terminated_{false};
+    std::atomic_bool finished_{false};
+    std::thread thread_;
+};
+
+} // namespace quorrel
