@@ -33,6 +33,9 @@ std::string Trim(std::string_view text);
 std::string FromUtf8(std::string_view utf8);
 std::string ToUtf8(std::string_view text);
 
+// Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view text);
+
 // The name comparison of the result list: equal when the texts are equal after folding the letter
 // case of Latin, Greek and Cyrillic letters and of Roman numerals, in half and full width. Nothing
 // else is folded (full width differs from half width, katakana from hiragana).

@@ -1,0 +1,93 @@
+// Cost of the list preview for a small and a huge list, and throughput of the text helpers.
+
+#include "Cp932Text.h"
+#include "ListFile.h"
+#include "Unicommon.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path g_smallList;
+fs::path g_hugeList;
+
+// One list line in cp932: "株式会社テスト商事","東京都千代田区霞が関３－１－１",1234567890123
+std::string ListLine() {
+    return quorrel::cp932::FromUtf8(
+        "\"株式会社テスト商事\",\"東京都千代田区霞が関３－１－１\",1234567890123\r\n");
+}
+
+void WriteList(const fs::path& file, std::size_t bytes) {
+    const std::string line = ListLine();
+    std::string block;
+    while (block.size() + line.size() <= 1024 * 1024) {
+        block += line;
+    }
+    std::ofstream out(file, std::ios::binary);
+    std::size_t written = 0;
+    while (written + block.size() <= bytes) {
+        out << block;
+        written += block.size();
+    }
+    while (written + line.size() <= bytes) {
+        out << line;
+        written += line.size();
+    }
+}
+
+void BM_PreviewSmallList(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quorrel::ReadListLines(g_smallList, 10));
+    }
+}
+BENCHMARK(BM_PreviewSmallList)->Unit(benchmark::kMicrosecond);
+
+void BM_PreviewHugeList(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quorrel::ReadListLines(g_hugeList, 10));
+    }
+}
+BENCHMARK(BM_PreviewHugeList)->Unit(benchmark::kMicrosecond);
+
+void BM_SplitListFields(benchmark::State& state) {
+    const std::string line = quorrel::cp932::Trim(ListLine()) + ",\"a \"\"quoted\"\" note\",,plain text";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quorrel::SplitListFields(line));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_SplitListFields);
+
+void BM_StripTags(benchmark::State& state) {
+    const std::string line = quorrel::cp932::FromUtf8(
+        "<td class=\"name\"><a href=\"/henkorireki-johoto.html?selHouzinNo=1234567890123\">株式会社テスト商事"
+        "</a><br><span class=\"furigana\">テストショウジ</span></td><td>東京都千代田区霞が関３－１－１</td>");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quorrel::StripTags(line));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_StripTags);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const fs::path folder = fs::temp_directory_path() / ("quorrel-text-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    g_smallList = folder / "small.csv";
+    g_hugeList = folder / "huge.csv";
+    WriteList(g_smallList, 1024);
+    WriteList(g_hugeList, std::size_t{1024} * 1024 * 1024);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return 0;
+}
