@@ -1,1 +1,113 @@
-// to be written
+#include "AddressSplit.h"
+
+#include "AreaCityStore.h"
+#include "Cp932Text.h"
+#include "Unicommon.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <system_error>
+
+namespace quorrel {
+
+namespace {
+
+// cp932 forms of the fixed texts of an address.
+constexpr std::string_view kPostalMark = "\x81\xA7"; // 〒
+constexpr std::string_view kHyphen = "-";
+constexpr std::string_view kSpace = " ";
+constexpr std::string_view kKen = "\x8C\xA7"; // 県
+constexpr std::array<std::string_view, 4> kPrefectureSuffixes = {
+    "\x93\x73", // 都
+    "\x93\xB9", // 道
+    "\x95\x7B", // 府
+    kKen,
+};
+// Tried in this order, each over the whole text: a ward anywhere wins over an earlier city.
+constexpr std::array<std::string_view, 4> kCityMarkers = {
+    "\x8B\xE6", // 区
+    "\x8E\x73", // 市
+    "\x92\xAC", // 町
+    "\x91\xBA", // 村
+};
+constexpr std::size_t kPostalCodeLength = 7;
+constexpr std::size_t kShortestAddress = 8;
+
+// The value of text read as a decimal floating-point number, or -1 when it is not one. Accepted:
+// an optional sign, digits with an optional decimal point and fraction, an optional exponent
+// ("e" or "E", optional sign, digits), and nothing else around it. The decimal point is always
+// "." (no locale is consulted); a value out of range is no number. Blanks need no handling here:
+// the caller has removed them already.
+double NumberOrMinusOne(std::string_view text) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    // from_chars would also take "inf" and "nan", which are no numbers here.
+    if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
+        return -1;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : -1;
+}
+
+bool BytesAre(std::string_view text, std::size_t from, std::string_view what) {
+    return text.size() >= from + what.size() && text.substr(from, what.size()) == what;
+}
+
+} // namespace
+
+void SplitAddress(RowFields& row, AreaCityStore& store) {
+    row.RowPref.clear();
+    row.RowCity.clear();
+    if (row.RowAddress.size() < kShortestAddress)
+        return;
+
+    std::string s = cp932::ReplaceAll(NarrowDigitsAndSigns(row.RowAddress), kSpace, "");
+
+    // A postal code is dropped only when the postal mark announces it.
+    if (cp932::Contains(s, kPostalMark)) {
+        s = cp932::ReplaceAll(s, kPostalMark, "");
+        if (const auto hyphen = cp932::Find(s, kHyphen); hyphen != std::string::npos)
+            s.erase(hyphen, kHyphen.size());
+        if (NumberOrMinusOne(std::string_view(s).substr(0, kPostalCodeLength)) != -1)
+            s = cp932::Trim(std::string_view(s).substr(std::min(kPostalCodeLength, s.size())));
+    }
+
+    // The prefecture's suffix is its third character, or for 神奈川県, 和歌山県, 鹿児島県 its fourth.
+    bool prefectureFound = false;
+    for (const auto suffix : kPrefectureSuffixes) {
+        if (BytesAre(s, 4, suffix)) {
+            row.RowPref = s.substr(0, 6);
+            s.erase(0, 6);
+            prefectureFound = true;
+            break;
+        }
+    }
+    if (!prefectureFound && BytesAre(s, 6, kKen)) {
+        row.RowPref = s.substr(0, 8);
+        s.erase(0, 8);
+    }
+
+    for (const auto marker : kCityMarkers) {
+        if (const auto at = cp932::Find(s, marker); at != std::string::npos) {
+            row.RowCity = s.substr(0, at + marker.size());
+            break;
+        }
+    }
+
+    if (row.RowPref.empty() && !row.RowCity.empty())
+        row.RowPref = store.PrefectureOfCity(row.RowCity);
+}
+
+void LookupAreaCode(RowFields& row, AreaCityStore& store) {
+    row.RowCode.clear();
+    row.RowCode = store.PrefectureCode(row.RowPref);
+}
+
+void LookupCityCode(RowFields& row, AreaCityStore& store) {
+    row.RowCode.clear();
+    row.RowCode = store.CityCode(row.RowPref, row.RowCity);
+}
+
+} // namespace quorrel

@@ -1,1 +1,150 @@
-// to be written
+#include "AreaCityStore.h"
+
+#include "Cp932Text.h"
+
+#include <cstdio>
+#include <sqlite3.h>
+#include <utility>
+
+namespace quorrel {
+
+namespace {
+
+struct DatabaseCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+constexpr const char* kPrefectureOfCity =
+    "SELECT T01_AREA.AreaName FROM T01_AREA INNER JOIN T02_CITY ON T01_AREA.AreaKey = T02_CITY.AreaKey "
+    "WHERE T02_CITY.CityName Like ? ESCAPE '\\'";
+constexpr const char* kPrefectureCode = "SELECT AreaKey FROM T01_AREA WHERE AreaName = ?";
+constexpr const char* kCityCode =
+    "SELECT T02_CITY.CityCode, T01_AREA.AreaName, T02_CITY.CityName FROM T02_CITY INNER JOIN T01_AREA ON "
+    "T02_CITY.AreaKey = T01_AREA.AreaKey WHERE ((T01_AREA.AreaName = ?) AND (T02_CITY.CityName = ?))";
+
+// The name as a LIKE prefix: its own % and _ (and the escape character) match only themselves.
+// Done on the UTF-8 form, where a backslash byte is always a backslash (in cp932 it can be the
+// second byte of a character).
+std::string LikePrefixPattern(std::string_view utf8) {
+    std::string pattern;
+    pattern.reserve(utf8.size() + 1);
+    for (const char c : utf8) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
+std::string FormatAreaKey(sqlite3_int64 key) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%2.2lld", static_cast<long long>(key));
+    return text;
+}
+
+RefDbError DatabaseProblem(const std::filesystem::path& file, const char* what, const std::string& reason) {
+    return RefDbError("The reference database \"" + file.string() + "\" " + what + ": " + reason +
+                      ". Reinstall the program or rebuild db/qrl_data.db.");
+}
+
+} // namespace
+
+struct AreaCityStore::Connection {
+    // Read-only: a missing file is an error here and is never created.
+    explicit Connection(const std::filesystem::path& file) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        db.reset(raw);
+        if (rc != SQLITE_OK)
+            throw DatabaseProblem(file, "cannot be opened", raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    }
+    std::unique_ptr<sqlite3, DatabaseCloser> db;
+};
+
+AreaCityStore::AreaCityStore(std::filesystem::path databaseFile) : file_(std::move(databaseFile)) {}
+
+AreaCityStore::~AreaCityStore() = default;
+
+bool AreaCityStore::IsOpen() const {
+    return connection_ != nullptr;
+}
+
+namespace {
+
+// One statement of the store: prepared afresh, texts bound as UTF-8, only the first row read.
+class Query {
+public:
+    Query(sqlite3* db, const std::filesystem::path& file, const char* sql) : db_(db), file_(file) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr) != SQLITE_OK)
+            Fail();
+        statement_.reset(raw);
+    }
+
+    void Bind(int index, const std::string& utf8) {
+        if (sqlite3_bind_text(statement_.get(), index, utf8.data(), static_cast<int>(utf8.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK)
+            Fail();
+    }
+
+    // True when a first row came back.
+    bool First() {
+        const int rc = sqlite3_step(statement_.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            Fail();
+        return false;
+    }
+
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
+        const int size = sqlite3_column_bytes(statement_.get(), column);
+        return text ? cp932::FromUtf8(std::string_view(text, static_cast<std::size_t>(size))) : std::string();
+    }
+
+    sqlite3_int64 Integer(int column) const { return sqlite3_column_int64(statement_.get(), column); }
+
+private:
+    [[noreturn]] void Fail() const { throw DatabaseProblem(file_, "cannot be read", sqlite3_errmsg(db_)); }
+
+    sqlite3* db_;
+    const std::filesystem::path& file_;
+    StatementHandle statement_;
+};
+
+} // namespace
+
+// The connection opens with the first statement and stays open for the life of the store; a
+// failed open leaves it closed, so the next statement tries again.
+AreaCityStore::Connection& AreaCityStore::Connected() {
+    if (!connection_)
+        connection_ = std::make_unique<Connection>(file_);
+    return *connection_;
+}
+
+std::string AreaCityStore::PrefectureOfCity(std::string_view city) {
+    Query query(Connected().db.get(), file_, kPrefectureOfCity);
+    query.Bind(1, LikePrefixPattern(cp932::ToUtf8(city)));
+    return query.First() ? query.Text(0) : std::string();
+}
+
+std::string AreaCityStore::PrefectureCode(std::string_view prefecture) {
+    Query query(Connected().db.get(), file_, kPrefectureCode);
+    query.Bind(1, cp932::ToUtf8(prefecture));
+    return query.First() ? FormatAreaKey(query.Integer(0)) : std::string();
+}
+
+std::string AreaCityStore::CityCode(std::string_view prefecture, std::string_view city) {
+    Query query(Connected().db.get(), file_, kCityCode);
+    query.Bind(1, cp932::ToUtf8(prefecture));
+    query.Bind(2, cp932::ToUtf8(city));
+    return query.First() ? query.Text(0) : std::string();
+}
+
+} // namespace quorrel

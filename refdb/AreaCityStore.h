@@ -35,6 +35,7 @@ public:
 
 private:
     struct Connection;
+    Connection& Connected(); // opens the file on first use
     std::filesystem::path file_;
     std::unique_ptr<Connection> connection_;
 };

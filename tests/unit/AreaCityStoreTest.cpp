@@ -1,0 +1,237 @@
+#include "AreaCityStore.h"
+
+#include "Cp932Text.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace quorrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The store takes and returns cp932; the cases are written in UTF-8.
+std::string Sj(std::string_view utf8) {
+    return cp932::FromUtf8(utf8);
+}
+std::string Utf8(std::string_view text) {
+    return cp932::ToUtf8(text);
+}
+
+const fs::path kRealDatabase = QUORREL_TEST_REFDB;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quorrel-refdb-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct CityRow {
+    int areaKey;
+    const char* cityCode;
+    const char* cityName; // UTF-8, as the database holds it
+};
+
+// A database of the real layout with the rows a case needs, in the order given.
+void WriteFixture(const fs::path& file, const std::vector<std::pair<int, const char*>>& areas,
+                  const std::vector<CityRow>& cities) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+    const auto exec = [&](const std::string& sql) {
+        ASSERT_EQ(sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db.get());
+    };
+    const auto quoted = [](std::string text) {
+        for (auto at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
+            text.insert(at, 1, '\'');
+        return "'" + text + "'";
+    };
+    exec("CREATE TABLE T01_AREA (AreaKey INTEGER, AreaName TEXT)");
+    exec("CREATE TABLE T02_CITY (AreaKey INTEGER, CityCode TEXT, CityName TEXT)");
+    for (const auto& [key, name] : areas)
+        exec("INSERT INTO T01_AREA VALUES (" + std::to_string(key) + ", " + quoted(name) + ")");
+    for (const auto& city : cities)
+        exec("INSERT INTO T02_CITY VALUES (" + std::to_string(city.areaKey) + ", " + quoted(city.cityCode) +
+             ", " + quoted(city.cityName) + ")");
+}
+
+TEST(AreaCityStoreRealData, PrefectureCodes) {
+    AreaCityStore store(kRealDatabase);
+    const struct {
+        const char* prefecture;
+        const char* code;
+    } cases[] = {
+        {"北海道", "01"}, {"東京都", "13"}, {"神奈川県", "14"}, {"京都府", "26"},
+        {"沖縄県", "47"}, {"東京", ""},     {"", ""},           {"ニューヨーク州", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.PrefectureCode(Sj(c.prefecture)), c.code) << c.prefecture;
+}
+
+TEST(AreaCityStoreRealData, CityCodes) {
+    AreaCityStore store(kRealDatabase);
+    const struct {
+        const char* prefecture;
+        const char* city;
+        const char* code;
+    } cases[] = {
+        {"東京都", "千代田区", "101"},
+        {"北海道", "札幌市中央区", "101"},
+        {"北海道", "札幌市", "100"},
+        {"北海道", "当別町", "303"},
+        {"北海道", "石狩郡当別町", "303"}, // the postal form, with its district
+        {"東京都", "三宅島三宅村", "381"},
+        {"神奈川県", "横浜市西区", "103"},
+        {"大阪府", "大阪市北区", "127"},
+        {"大阪府", "千代田区", ""}, // a city of another prefecture
+        {"", "千代田区", ""},
+        {"東京都", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.CityCode(Sj(c.prefecture), Sj(c.city)), c.code) << c.prefecture << c.city;
+}
+
+TEST(AreaCityStoreRealData, PrefectureOfCityIsAPrefixMatch) {
+    AreaCityStore store(kRealDatabase);
+    EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj("大阪市北区"))), "大阪府");
+    EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj("札幌市中"))), "北海道");
+    EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj("石狩郡"))), "北海道");
+    EXPECT_EQ(store.PrefectureOfCity(Sj("100-0001東京都千代田区")), "");
+    EXPECT_EQ(store.PrefectureOfCity(Sj("架空市")), "");
+}
+
+TEST(AreaCityStoreRealData, OpensOnFirstStatementAndStaysOpen) {
+    AreaCityStore store(kRealDatabase);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(store.PrefectureCode(Sj("東京都")), "13");
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_EQ(store.CityCode(Sj("東京都"), Sj("千代田区")), "101");
+    EXPECT_TRUE(store.IsOpen());
+}
+
+TEST(AreaCityStoreFixture, FileMadeAfterConstructionIsFoundByFirstStatement) {
+    TempFolder folder;
+    const auto file = folder.path() / "qrl_data.db";
+    AreaCityStore store(file);
+    WriteFixture(file, {{1, "北海道"}}, {});
+    EXPECT_EQ(store.PrefectureCode(Sj("北海道")), "01");
+}
+
+TEST(AreaCityStoreFixture, FirstRowWinsAndKeysKeepAllDigits) {
+    TempFolder folder;
+    const auto file = folder.path() / "qrl_data.db";
+    WriteFixture(
+        file, {{7, "甲県"}, {100, "乙県"}, {13, "甲県"}},
+        {{7, "201", "府中市"}, {100, "202", "府中市"}, {100, "203", "府中町"}, {7, "204", "府中市"}});
+    AreaCityStore store(file);
+    EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj("府中"))), "甲県");
+    EXPECT_EQ(store.PrefectureCode(Sj("甲県")), "07");
+    EXPECT_EQ(store.PrefectureCode(Sj("乙県")), "100");
+    EXPECT_EQ(store.CityCode(Sj("甲県"), Sj("府中市")), "201");
+    EXPECT_EQ(store.CityCode(Sj("乙県"), Sj("府中町")), "203");
+}
+
+// Names are values, never statement text: quotes cannot break a statement, and LIKE wildcards in a
+// name match only themselves. Each row that a wrong escape would find comes before the right one.
+TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
+    TempFolder folder;
+    const auto file = folder.path() / "qrl_data.db";
+    WriteFixture(file, {{1, "甲県"}, {2, "乙県"}, {3, "丙'県"}},
+                 {{1, "301", "A1B市"},
+                  {2, "302", "A%B市"}, // % must not match any run
+                  {1, "303", "CxD町"},
+                  {2, "304", "C_D町"}, // _ must not match one character
+                  {1, "305", "E%F村"},
+                  {2, "306", "E\\F村"}, // \ must not escape the trailing %
+                  {3, "307", "オブライエン'市"},
+                  {1, "308", "表郷村"}}); // 表 ends in a 0x5C byte in cp932
+    AreaCityStore store(file);
+    const struct {
+        const char* city;
+        const char* prefecture;
+    } prefixes[] = {
+        {"A%", "乙県"},
+        {"C_", "乙県"},
+        {"E\\", "乙県"},
+        {"%", ""},
+        {"_", ""},
+        {"表", "甲県"},
+        {"オブライエン'", "丙'県"},
+        {"'", ""},
+        {"' OR '1'='1", ""},
+    };
+    for (const auto& c : prefixes)
+        EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj(c.city))), c.prefecture) << c.city;
+
+    EXPECT_EQ(store.PrefectureCode(Sj("丙'県")), "03");
+    EXPECT_EQ(store.PrefectureCode(Sj("甲県' OR '1'='1")), "");
+    EXPECT_EQ(store.CityCode(Sj("丙'県"), Sj("オブライエン'市")), "307");
+    EXPECT_EQ(store.CityCode(Sj("乙県"), Sj("A%B市")), "302");
+    EXPECT_EQ(store.CityCode(Sj("乙県"), Sj("A%")), ""); // whole names only
+}
+
+TEST(AreaCityStoreErrors, MissingFileIsAnErrorAndIsNotCreated) {
+    TempFolder folder;
+    for (const auto& file :
+         {folder.path() / "qrl_data.db", folder.path() / "no-such-folder" / "qrl_data.db"}) {
+        AreaCityStore store(file);
+        EXPECT_THROW(store.PrefectureCode(Sj("東京都")), RefDbError);
+        EXPECT_THROW(store.PrefectureOfCity(Sj("千代田区")), RefDbError);
+        EXPECT_FALSE(store.IsOpen());
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+TEST(AreaCityStoreErrors, UnusableFilesAreErrorsNamingTheFile) {
+    TempFolder folder;
+    const auto garbage = folder.path() / "garbage.db";
+    std::ofstream(garbage) << "this is a text file, not a database\n";
+    const auto truncated = folder.path() / "truncated.db";
+    fs::copy_file(kRealDatabase, truncated);
+    fs::resize_file(truncated, 2048);
+    const auto tableless = folder.path() / "tableless.db";
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(tableless.c_str(), &raw), SQLITE_OK);
+        const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+        ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE Other (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    const auto empty = folder.path() / "empty.db";
+    { std::ofstream create(empty); }
+
+    for (const auto& file : {garbage, truncated, tableless, empty}) {
+        const auto sizeBefore = fs::file_size(file);
+        AreaCityStore store(file);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                store.CityCode(Sj("東京都"), Sj("千代田区"));
+                ADD_FAILURE() << file << " gave no error";
+            } catch (const RefDbError& error) {
+                EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+            }
+        }
+        EXPECT_EQ(fs::file_size(file), sizeBefore) << file;
+    }
+}
+
+} // namespace
+} // namespace quorrel
