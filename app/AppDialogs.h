@@ -1,0 +1,52 @@
+#pragma once
+
+// The application's message boxes and file dialogs, behind one seam: the window asks through
+// AppDialogs::Current(), which shows the real Qt dialogs unless a test has put its own answers in.
+
+#include <QMessageBox>
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace quorrel {
+
+// What one message box shows; every box of the application is top-most.
+struct MessageRequest {
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+};
+
+// What one file dialog shows. The filter is in Qt's form, "CSVファイル (*.csv)".
+struct FileDialogRequest {
+    QString title;
+    QString filter;
+    QString proposedName; // empty for the open dialog, which starts without a name
+};
+
+class AppDialogs {
+public:
+    virtual ~AppDialogs() = default;
+
+    // The button the user pressed.
+    virtual QMessageBox::StandardButton Message(QWidget* parent, const MessageRequest& request) = 0;
+    // The chosen path, or empty when the dialog was cancelled.
+    virtual QString OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    // The chosen path, or empty when cancelled; an existing file is confirmed before it is chosen.
+    virtual QString SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+
+    static AppDialogs& Current();
+    // Puts other dialogs in place (nullptr restores the real ones); the caller keeps ownership.
+    static void Replace(AppDialogs* dialogs);
+};
+
+// The box the real dialogs show for a request; apart for tests that look at how it is set up.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const MessageRequest& request);
+
+// An error: caption "Error" unless given, OK button, information icon.
+void ShowError(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("Error"));
+
+} // namespace quorrel

@@ -1,0 +1,492 @@
+#include "MainForm.h"
+
+#include "AppDialogs.h"
+#include "AreaCityStore.h"
+#include "Cp932Text.h"
+#include "DataPaths.h"
+#include "GridCellPainter.h"
+#include "IniFile.h"
+#include "ListFile.h"
+#include "WorkerThread.h"
+#include "ui_MainForm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFont>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QUrl>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace quorrel {
+
+namespace {
+
+constexpr int previewLines = 10; // lines read for the preview; they decide the column count
+constexpr int shownRows = 9;     // title row and the first eight lines
+constexpr int statusRightEdge = 494;
+constexpr int windowWidth = 507;
+constexpr int windowHeight = 407;
+
+const QColor teal(0, 128, 128);
+const QColor purple(128, 0, 128);
+const QColor olive(128, 128, 0);
+const std::array<QColor, 3> roleColours{teal, purple, olive};
+
+const QString listFilter = QStringLiteral("CSVファイル (*.csv)");
+
+// The window's fonts are those of Japanese Windows; where they are missing the metric-compatible
+// IPA fonts take their place.
+QFont PixelFont(const QString& family, int pixels) {
+    static const bool substitutesInstalled = [] {
+        QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+        QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+        return true;
+    }();
+    (void)substitutesInstalled;
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+std::filesystem::path ToPath(const QString& fileName) {
+    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+}
+
+QString FromCp932(const std::string& text) {
+    return QString::fromStdString(cp932::ToUtf8(text));
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmMain>()) {
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("FrmMain"));
+    setAcceptDrops(true);
+
+    setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+    ui->txtFileName->setFont(PixelFont(QStringLiteral("ＭＳ ゴシック"), 12));
+    ui->sGrid->setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 13));
+    QPalette editPalette = ui->txtFileName->palette();
+    editPalette.setColor(QPalette::Base, editPalette.color(QPalette::Button));
+    ui->txtFileName->setPalette(editPalette);
+
+    QLabel* const swatches[] = {ui->lblCell1, ui->lblCell2, ui->lblCell3};
+    for (std::size_t i = 0; i < roleColours.size(); ++i) {
+        QPalette swatch = swatches[i]->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            swatch.setColor(group, QPalette::Window, roleColours[i]);
+            swatch.setColor(group, QPalette::WindowText, Qt::white);
+        }
+        swatches[i]->setPalette(swatch);
+    }
+    for (QLabel* label : {ui->lblCell1, ui->lblCell2, ui->lblCell3, ui->lblCellText0, ui->lblCellText1,
+                          ui->lblCellText2, ui->lblCellText3})
+        label->installEventFilter(this);
+    for (QLabel* label :
+         {ui->lblConfCell, ui->lblCellText0, ui->lblCellText1, ui->lblCellText2, ui->lblCellText3})
+        label->adjustSize();
+
+    // The grid's title row is its horizontal header: it stays in place, its column borders can be
+    // dragged, and every cell of it is painted by sGridDrawCell like the data cells.
+    const DrawCellFunction drawCell = [this](QPainter& painter, int column, int row, const QRect& rect) {
+        sGridDrawCell(painter, column, row, rect);
+    };
+    auto* titleRow = new GridTitleRow(drawCell, ui->sGrid);
+    ui->sGrid->setHorizontalHeader(titleRow);
+    titleRow->setSectionsClickable(false);
+    titleRow->setHighlightSections(false);
+    titleRow->setStretchLastSection(false);
+    titleRow->setSectionResizeMode(QHeaderView::Interactive);
+    titleRow->setMinimumSectionSize(1);
+    titleRow->setFixedHeight(20);
+    titleRow->viewport()->installEventFilter(this);
+    ui->sGrid->setItemDelegate(new GridCellDelegate(drawCell, ui->sGrid));
+    ui->sGrid->verticalHeader()->setMinimumSectionSize(1);
+    ui->sGrid->verticalHeader()->setDefaultSectionSize(20);
+    SetDefaultColumnWidth(60);
+    for (int column = 0; column < ui->sGrid->columnCount(); ++column)
+        SetCellText(column, 0, QString());
+
+    connect(ui->btnSelFile, &QPushButton::clicked, this, &TFrmMain::btnSelFileClick);
+    // Like the check box's click event, this also runs when the settings change the state.
+    connect(ui->chkRowHeader, &QCheckBox::toggled, this, &TFrmMain::chkRowHeaderClick);
+
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::FormCreate() {
+    // The accelerator underline repaint fix is created here, before the system menu is set up.
+
+    // Move, Minimize and Close only: a fixed size and no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(windowWidth, windowHeight);
+    move(0, 0);
+
+    taskbarReady = false;
+    dropInProgress = false;
+    siteCookie.clear();
+    dbFound = false;
+    const auto database = ReferenceDatabase();
+
+    // Taskbar progress is set up here; it sets taskbarReady when the desktop offers it.
+
+    std::error_code error;
+    if (std::filesystem::is_regular_file(database, error)) {
+        dbFound = true;
+        Adocn = std::make_unique<AreaCityStore>(database);
+    }
+}
+
+bool TFrmMain::event(QEvent* event) {
+    if (event->type() == UM_STARTUP) {
+        DeferredStartup();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TFrmMain::FormShow() {
+    // Only the first show starts up; a window restored from the taskbar is shown again too.
+    if (startupPosted)
+        return;
+    startupPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(UM_STARTUP));
+}
+
+void TFrmMain::DeferredStartup() {
+    if (!dbFound) {
+        AppDialogs::Current().Message(
+            this, {QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"),
+                   QStringLiteral("設定エラー"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+        TerminateApplication();
+        return;
+    }
+    cellCol = {-1, -1, -1};
+    update();
+    LoadSettings();
+}
+
+void TFrmMain::TerminateApplication() {
+    // Ends the event loop without closing the window, so that no settings are written.
+    QCoreApplication::exit(0);
+}
+
+void TFrmMain::LoadSettings() {
+    const auto file = SettingsFile();
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return;
+    ui->chkRowHeader->setChecked(ReadIniInteger(file, "Config", "SetHeader", 1) != 0);
+}
+
+void TFrmMain::SaveSettings() {
+    WriteIniString(SettingsFile(), "Config", "SetHeader", ui->chkRowHeader->isChecked() ? "1" : "0");
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    FormCloseQuery(event);
+}
+
+void TFrmMain::FormCloseQuery(QCloseEvent* event) {
+    if (!ui->btnCancel->isEnabled()) {
+        try {
+            SaveSettings();
+        } catch (const std::exception&) {
+            // A settings file that cannot be written does not keep the window open.
+        }
+        event->accept();
+        return;
+    }
+    // A run is active: the run's own close handling decides; this request does not close.
+    event->ignore();
+}
+
+void TFrmMain::SetControlMode(int mode) {
+    if (mode != cmEmpty && mode != cmReady && mode != cmRunning)
+        return;
+    const bool ready = mode == cmReady;
+    QWidget* const roleControls[] = {ui->grpCell,      ui->rdoCell0,     ui->rdoCell1,     ui->rdoCell2,
+                                     ui->rdoCell3,     ui->lblCell1,     ui->lblCell2,     ui->lblCell3,
+                                     ui->lblCellText0, ui->lblCellText1, ui->lblCellText2, ui->lblCellText3,
+                                     ui->lblConfCell};
+    for (QWidget* control : roleControls)
+        control->setEnabled(ready);
+    ui->sGrid->setEnabled(ready);
+    ui->btnAction->setEnabled(ready);
+    if (mode != cmEmpty) {
+        ui->chkRowHeader->setEnabled(ready);
+        ui->btnSelFile->setEnabled(ready);
+        ui->btnCancel->setEnabled(mode == cmRunning);
+    } else {
+        SetDefaultColumnWidth(60);
+        SetGridColumnCount(8);
+        SetGridRowCount(2);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 8; ++column)
+                SetCellText(column, row, QString());
+        ui->rdoCell0->setChecked(true);
+    }
+    SetStatusText(QString(), palette().color(QPalette::Active, QPalette::WindowText));
+    ui->prgBar->setValue(0);
+}
+
+void TFrmMain::SetAcceptDroppedFiles(bool accept) {
+    setAcceptDrops(accept);
+}
+
+void TFrmMain::OpenListFile(const QString& path) {
+    dropInProgress = true;
+    ui->txtFileName->setText(path);
+    try {
+        btnSelFileClick();
+    } catch (...) {
+        dropInProgress = false;
+        throw;
+    }
+    dropInProgress = false;
+}
+
+void TFrmMain::btnSelFileClick() {
+    if (!dropInProgress) {
+        const QString chosen = AppDialogs::Current().OpenFileName(
+            this, {QStringLiteral("電話番号記載のリストファイルを選択してください"), listFilter, QString()});
+        if (chosen.isEmpty())
+            return;
+        ui->txtFileName->setText(chosen);
+    }
+    const QString fileName = ui->txtFileName->text();
+    if (fileName.isEmpty())
+        return;
+
+    std::vector<std::vector<std::string>> lines;
+    try {
+        for (const auto& line : ReadListLines(ToPath(fileName), previewLines))
+            lines.push_back(SplitListFields(line));
+    } catch (const std::exception&) {
+        ShowError(this, QStringLiteral("選択したファイルを開けませんでした。"));
+        // The box goes back to the file that is shown, which is the one a run would read.
+        ui->txtFileName->setText(previewFileName);
+        return;
+    }
+
+    cellCol = {-1, -1, -1};
+    std::size_t columns = 0;
+    for (const auto& fields : lines)
+        columns = std::max(columns, fields.size());
+    if (columns == 0) {
+        ShowError(this, QStringLiteral("選択したファイルはリストファイルとして使用できません。"));
+        SetControlMode(cmEmpty);
+        previewFileName.clear();
+        return;
+    }
+
+    // Nothing of an earlier file may stay behind in cells that this file leaves empty.
+    ui->sGrid->clearContents();
+    const int columnCount = static_cast<int>(columns);
+    SetGridColumnCount(columnCount);
+    for (int column = 0; column < columnCount; ++column)
+        SetCellText(column, 0, QStringLiteral("【%1】").arg(column, 3, 10, QLatin1Char('0')));
+    SetDefaultColumnWidth(columnCount >= 8 ? 60 : (ui->sGrid->width() - 6) / columnCount);
+    const int rows = std::min(static_cast<int>(lines.size()) + 1, shownRows);
+    SetGridRowCount(rows);
+    for (int row = 1; row < rows; ++row) {
+        const auto& fields = lines[static_cast<std::size_t>(row - 1)];
+        for (std::size_t column = 0; column < fields.size(); ++column)
+            SetCellText(static_cast<int>(column), row, FromCp932(fields[column]));
+    }
+    previewFileName = fileName;
+    SetControlMode(cmReady);
+    if (ui->chkRowHeader->isChecked() && GridRowCount() == 2)
+        ui->btnAction->setEnabled(false); // the only line is the header: nothing to look up
+}
+
+void TFrmMain::chkRowHeaderClick() {
+    RepaintGrid();
+    if (GridRowCount() > 2)
+        return;
+    ui->btnAction->setEnabled(!ui->chkRowHeader->isChecked() && ui->sGrid->isEnabled());
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptDrops() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TFrmMain::dropEvent(QDropEvent* event) {
+    if (!acceptDrops())
+        return;
+    activateWindow();
+    raise();
+    QString path;
+    if (const auto urls = event->mimeData()->urls(); !urls.isEmpty())
+        path = urls.first().toLocalFile();
+    ui->txtFileName->clear();
+    if (!path.isEmpty() && path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        OpenListFile(path);
+    else
+        ui->txtFileName->setText(previewFileName); // the shown file stays the one a run reads
+    event->acceptProposedAction();
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == ui->sGrid->horizontalHeader()->viewport()) {
+            // After the header has finished its own handling, such as a column resize.
+            sGridMouseUp(mouse->position().toPoint());
+        } else if (auto* label = qobject_cast<QLabel*>(watched);
+                   label && mouse->button() == Qt::LeftButton &&
+                   label->rect().contains(mouse->position().toPoint())) {
+            lblCellTextClick(label);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmMain::lblCellTextClick(QObject* label) {
+    const int tag = label->property("tag").toInt();
+    if (auto* radio = RoleButton(tag))
+        radio->setChecked(true);
+}
+
+QRadioButton* TFrmMain::RoleButton(int role) const {
+    return findChild<QRadioButton*>(QStringLiteral("rdoCell%1").arg(role));
+}
+
+void TFrmMain::sGridMouseUp(const QPoint& headerPosition) {
+    const int column = ui->sGrid->horizontalHeader()->logicalIndexAt(headerPosition);
+    if (column < 0)
+        return; // beside the last column: no title cell under the pointer
+    if (ui->rdoCell0->isChecked()) {
+        for (auto& entry : cellCol) {
+            if (entry == column) {
+                entry = -1;
+                RepaintGrid();
+                return;
+            }
+        }
+        return;
+    }
+    for (int role = 1; role <= 3; ++role) {
+        const auto* radio = RoleButton(role);
+        if (!radio || !radio->isChecked())
+            continue;
+        const auto index = static_cast<std::size_t>(role - 1);
+        cellCol[index] = column;
+        for (std::size_t other = 0; other < cellCol.size(); ++other) {
+            if (other != index && cellCol[other] == column) {
+                cellCol[other] = -1; // a column has one role at most
+                break;
+            }
+        }
+        break;
+    }
+    RepaintGrid();
+}
+
+void TFrmMain::sGridDrawCell(QPainter& painter, int column, int row, const QRect& rect) {
+    const QPalette& colours = ui->sGrid->palette();
+    const QColor fontColour = colours.color(QPalette::Active, QPalette::Text);
+    const QString text = CellText(column, row);
+    const int left = rect.left();
+    const int top = rect.top();
+    const int right = rect.left() + rect.width(); // exclusive, as the cell's grid line
+    const int bottom = rect.top() + rect.height();
+
+    if (row == 0) {
+        const QColor buttonFace = colours.color(QPalette::Active, QPalette::Button);
+        painter.setPen(QPen(buttonFace, 1, Qt::SolidLine));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawLine(left, bottom, right, bottom);
+        painter.drawLine(right, bottom, right, top - 1);
+        painter.fillRect(rect, buttonFace);
+        painter.setPen(fontColour);
+        painter.drawText(rect.adjusted(2, 3, -2, -3), Qt::AlignCenter | Qt::TextSingleLine, text);
+        return;
+    }
+
+    QColor background = colours.color(QPalette::Active, QPalette::Base);
+    QColor foreground = fontColour;
+    if (ui->chkRowHeader->isChecked() && row == 1) {
+        background = colours.color(QPalette::Active, QPalette::Midlight); // the header line
+    } else if (const auto role = std::find(cellCol.begin(), cellCol.end(), column); role != cellCol.end()) {
+        background = roleColours[static_cast<std::size_t>(role - cellCol.begin())];
+        foreground = Qt::white;
+    }
+    painter.fillRect(rect, background);
+    const QRect textRect = rect.adjusted(2, 2, -2, -2);
+    painter.setPen(foreground);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+}
+
+QString TFrmMain::CellText(int column, int row) const {
+    const QTableWidgetItem* item =
+        row == 0 ? ui->sGrid->horizontalHeaderItem(column) : ui->sGrid->item(row - 1, column);
+    return item ? item->text() : QString();
+}
+
+void TFrmMain::SetCellText(int column, int row, const QString& text) {
+    if (row == 0) {
+        ui->sGrid->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+        return;
+    }
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    ui->sGrid->setItem(row - 1, column, item);
+}
+
+int TFrmMain::GridRowCount() const {
+    return ui->sGrid->rowCount() + 1;
+}
+
+void TFrmMain::SetGridRowCount(int rows) {
+    ui->sGrid->setRowCount(std::max(rows - 1, 0));
+}
+
+void TFrmMain::SetGridColumnCount(int columns) {
+    const int before = ui->sGrid->columnCount();
+    ui->sGrid->setColumnCount(columns);
+    for (int column = before; column < columns; ++column)
+        SetCellText(column, 0, QString()); // an untitled column, not Qt's column number
+}
+
+void TFrmMain::SetDefaultColumnWidth(int width) {
+    auto* header = ui->sGrid->horizontalHeader();
+    header->setDefaultSectionSize(width);
+    for (int column = 0; column < header->count(); ++column)
+        header->resizeSection(column, width);
+}
+
+void TFrmMain::SetStatusText(const QString& text, const QColor& colour) {
+    QPalette statusPalette = ui->lblStatus->palette();
+    statusPalette.setColor(QPalette::WindowText, colour);
+    ui->lblStatus->setPalette(statusPalette);
+    ui->lblStatus->setText(text);
+    // Sized to its text, right edge fixed.
+    const int width = ui->lblStatus->fontMetrics().horizontalAdvance(text);
+    ui->lblStatus->setGeometry(statusRightEdge - width, ui->lblStatus->y(), width, ui->lblStatus->height());
+}
+
+void TFrmMain::RepaintGrid() {
+    ui->sGrid->viewport()->update();
+    ui->sGrid->horizontalHeader()->viewport()->update();
+}
+
+} // namespace quorrel

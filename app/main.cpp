@@ -1,0 +1,58 @@
+// Quorrel: completes a list of companies with their corporate numbers.
+
+#include "InstanceLock.h"
+#include "MainForm.h"
+#include "QuorrelApplication.h"
+
+#include <QElapsedTimer>
+#include <QWindow>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// QUORREL_BENCH_STARTUP=1 prints when the window is on the screen (wall clock, so that a script can
+// subtract the moment it started the process) and, with QUORREL_BENCH_LIST naming a list file, how
+// long the preview of that file takes; then the program ends.
+void ReportBenchmarkAndQuit(quorrel::TFrmMain& window) {
+    QElapsedTimer waited;
+    waited.start();
+    while (window.windowHandle() && !window.windowHandle()->isExposed() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const auto shown = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(stderr, "shown_at_ns=%lld\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(shown).count()));
+    if (const QString list = qEnvironmentVariable("QUORREL_BENCH_LIST"); !list.isEmpty()) {
+        QElapsedTimer preview;
+        preview.start();
+        window.OpenListFile(list);
+        std::fprintf(stderr, "preview_ms=%.3f\n", static_cast<double>(preview.nsecsElapsed()) / 1e6);
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    quorrel::InstanceLock lock("Quorrel_to_csv");
+    if (!lock.Acquired())
+        return 1; // another instance runs: end silently
+
+    quorrel::QuorrelApplication app(argc, argv);
+    try {
+        quorrel::TFrmMain FrmMain;
+        FrmMain.show();
+        if (qEnvironmentVariableIntValue("QUORREL_BENCH_STARTUP") == 1) {
+            // Queued behind the window's own start-up message.
+            QMetaObject::invokeMethod(
+                &FrmMain, [&FrmMain] { ReportBenchmarkAndQuit(FrmMain); }, Qt::QueuedConnection);
+        }
+        QCoreApplication::exec();
+    } catch (const std::exception& error) {
+        quorrel::ShowException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        quorrel::ShowException(QString());
+    }
+    return 0;
+}

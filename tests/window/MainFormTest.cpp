@@ -1,0 +1,675 @@
+#include "MainForm.h"
+
+#include "AppDialogs.h"
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <deque>
+#include <memory>
+
+using namespace quorrel;
+
+namespace {
+
+// Answers the application's dialogs in place of the user and remembers what they asked.
+class ScriptedDialogs final : public AppDialogs {
+public:
+    QMessageBox::StandardButton Message(QWidget*, const MessageRequest& request) override {
+        messages.push_back(request);
+        return request.defaultButton;
+    }
+    QString OpenFileName(QWidget*, const FileDialogRequest& request) override {
+        openRequests.push_back(request);
+        if (openAnswers.empty())
+            return QString();
+        const QString answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+    QString SaveFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
+
+    std::vector<MessageRequest> messages;
+    std::vector<FileDialogRequest> openRequests;
+    std::deque<QString> openAnswers;
+};
+
+const QRgb teal = qRgb(0, 128, 128);
+const QRgb purple = qRgb(128, 0, 128);
+const QRgb olive = qRgb(128, 128, 0);
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dataDir;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TFrmMain> window;
+
+    QString DataFile(const QString& name) const { return dataDir->filePath(name); }
+
+    void WriteFile(const QString& name, const QByteArray& bytes) const {
+        QFile file(DataFile(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray ReadFile(const QString& name) const {
+        QFile file(DataFile(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    template <typename T> T* Control(const char* name) const {
+        auto* control = window->findChild<T*>(QString::fromLatin1(name));
+        if (!control)
+            qFatal("no control %s", name);
+        return control;
+    }
+    QTableWidget* Grid() const { return Control<QTableWidget>("sGrid"); }
+    QHeaderView* TitleRow() const { return Grid()->horizontalHeader(); }
+
+    // Creates and shows the window and lets its deferred start-up run.
+    void StartWindow() {
+        window = std::make_unique<TFrmMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::sendPostedEvents(window.get(), TFrmMain::UM_STARTUP);
+    }
+
+    void Load(const QString& name, const QByteArray& bytes) {
+        WriteFile(name, bytes);
+        window->OpenListFile(DataFile(name));
+    }
+
+    void ClickTitle(int column) {
+        const QPoint centre(TitleRow()->sectionViewportPosition(column) + TitleRow()->sectionSize(column) / 2,
+                            TitleRow()->height() / 2);
+        QTest::mouseClick(TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    void SelectRole(int role) {
+        QTest::mouseClick(Control<QRadioButton>(QString("rdoCell%1").arg(role).toLatin1().constData()),
+                          Qt::LeftButton);
+    }
+
+    // The colour painted near the right end of a data cell, away from its text.
+    QRgb PaintedCellColour(int column, int row) const {
+        const QImage image = Grid()->grab().toImage();
+        const QRect cell = Grid()->visualRect(Grid()->model()->index(row - 1, column));
+        const QPoint inViewport(cell.right() - 3, cell.center().y());
+        return image.pixel(Grid()->viewport()->mapTo(Grid(), inViewport));
+    }
+
+    void ExpectControls(bool ready) {
+        for (const char* name : {"sGrid", "grpCell", "rdoCell0", "rdoCell1", "rdoCell2", "rdoCell3",
+                                 "lblCell1", "lblCell2", "lblCell3", "lblCellText0", "lblCellText1",
+                                 "lblCellText2", "lblCellText3", "lblConfCell", "btnAction"})
+            QVERIFY2(Control<QWidget>(name)->isEnabled() == ready, name);
+    }
+
+private slots:
+    void init() {
+        dataDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dataDir->isValid());
+        qputenv("QUORREL_DB_DIR", dataDir->path().toLocal8Bit());
+        WriteFile("qrl_data.db", "reference data stand-in: only its presence is checked at start");
+        dialogs = std::make_unique<ScriptedDialogs>();
+        AppDialogs::Replace(dialogs.get());
+    }
+    void cleanup() {
+        window.reset();
+        AppDialogs::Replace(nullptr);
+        dialogs.reset();
+        dataDir.reset();
+    }
+
+    void layoutAndInitialState_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("lblBaseFile") << "lblBaseFile" << QRect(10, 12, 111, 12)
+                                     << "リストファイルの選択 :" << true;
+        QTest::newRow("txtFileName") << "txtFileName" << QRect(8, 27, 283, 20) << "" << true;
+        QTest::newRow("btnSelFile") << "btnSelFile" << QRect(292, 25, 26, 22) << "..." << true;
+        QTest::newRow("chkRowHeader")
+            << "chkRowHeader" << QRect(351, 28, 145, 17) << "1行目をヘッダーとする" << true;
+        QTest::newRow("sGrid") << "sGrid" << QRect(8, 56, 492, 210) << "" << false;
+        QTest::newRow("grpCell") << "grpCell" << QRect(8, 278, 492, 42) << "" << false;
+        QTest::newRow("rdoCell0") << "rdoCell0" << QRect(111, 12, 16, 22) << "" << false;
+        QTest::newRow("rdoCell3") << "rdoCell3" << QRect(390, 12, 16, 22) << "" << false;
+        QTest::newRow("lblCell2") << "lblCell2" << QRect(312, 16, 16, 12) << "　　" << false;
+        QTest::newRow("lblCellText1") << "lblCellText1" << QRect() << " 企業名" << false;
+        QTest::newRow("lblCellText3") << "lblCellText3" << QRect() << " 法人番号" << false;
+        QTest::newRow("btnAction") << "btnAction" << QRect(8, 332, 98, 35) << "取得開始 (&R)" << false;
+        QTest::newRow("btnCancel") << "btnCancel" << QRect(107, 332, 98, 35) << "キャンセル (&C)" << false;
+        QTest::newRow("lblMsg1") << "lblMsg1" << QRect(222, 333, 271, 12)
+                                 << "※関連付け設定は、お持ちのリストファイルを選択後、" << true;
+        QTest::newRow("lblMsg2") << "lblMsg2" << QRect(234, 352, 240, 12)
+                                 << "セルのタイトル列をクリックすることで行えます。" << true;
+        QTest::newRow("prgBar") << "prgBar" << QRect(0, 391, 507, 16) << QString() << true;
+    }
+    void layoutAndInitialState() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        StartWindow();
+        auto* control = window->findChild<QWidget*>(name);
+        QVERIFY(control);
+        if (!geometry.isNull())
+            QCOMPARE(control->geometry(), geometry);
+        const QVariant shown = control->property("text");
+        if (!text.isNull())
+            QCOMPARE(shown.toString(), text);
+        QCOMPARE(control->isEnabled(), enabled);
+    }
+
+    void windowAfterStartup() {
+        StartWindow();
+        QCOMPARE(window->windowTitle(), QString("Quorrel"));
+        QCOMPARE(window->size(), QSize(507, 407));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(window->geometry().topLeft(), QPoint(0, 0));
+        QVERIFY(window->acceptDrops());
+        QVERIFY(window->DatabaseFound());
+        QVERIFY(dialogs->messages.empty());
+
+        QCOMPARE(QFontInfo(window->font()).pixelSize(), 12);
+        QVERIFY(QStringList({"ＭＳ Ｐゴシック", "IPAPGothic"}).contains(QFontInfo(window->font()).family()));
+        QVERIFY(QStringList({"ＭＳ ゴシック", "IPAGothic"})
+                    .contains(QFontInfo(Control<QLineEdit>("txtFileName")->font()).family()));
+        QCOMPARE(QFontInfo(Grid()->font()).pixelSize(), 13);
+
+        QVERIFY(Control<QCheckBox>("chkRowHeader")->isChecked());
+        QVERIFY(Control<QRadioButton>("rdoCell0")->isChecked());
+        QVERIFY(Control<QLineEdit>("txtFileName")->isReadOnly());
+        QCOMPARE(Grid()->columnCount(), 8);
+        QCOMPARE(window->GridRowCount(), 2);
+        QCOMPARE(TitleRow()->sectionSize(0), 60);
+        QCOMPARE(Grid()->rowHeight(0), 20);
+        QCOMPARE(TitleRow()->height(), 20);
+        QCOMPARE(window->CellText(0, 0), QString());
+        QCOMPARE(window->CellColumns(), (std::array<std::int32_t, 3>{-1, -1, -1}));
+        const auto* status = Control<QLabel>("lblStatus");
+        QCOMPARE(status->geometry().right() + 1, 494);
+        QCOMPARE(status->text(), QString("　　　"));
+
+        // The keyboard visits the controls in this order.
+        QStringList order;
+        for (QWidget* w = Control<QWidget>("txtFileName"); order.size() < 8; w = w->nextInFocusChain()) {
+            const QString name = w->objectName();
+            if (QStringList{"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0", "btnAction",
+                            "btnCancel"}
+                    .contains(name) &&
+                !order.contains(name))
+                order << name;
+            if (w->nextInFocusChain() == Control<QWidget>("txtFileName"))
+                break;
+        }
+        QCOMPARE(order, QStringList({"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0",
+                                     "btnAction", "btnCancel"}));
+    }
+
+    void controlModes() {
+        StartWindow();
+        Load("list.csv", "a,b,c\r\n1,2,3\r\n");
+        ExpectControls(true);
+        QVERIFY(!Control<QPushButton>("btnCancel")->isEnabled());
+
+        window->SetControlMode(cmRunning);
+        ExpectControls(false);
+        QVERIFY(Control<QPushButton>("btnCancel")->isEnabled());
+        QVERIFY(!Control<QCheckBox>("chkRowHeader")->isEnabled());
+        QVERIFY(!Control<QPushButton>("btnSelFile")->isEnabled());
+        QCOMPARE(Grid()->columnCount(), 3); // only cmEmpty resets the grid
+
+        window->SetControlMode(7); // not a mode: nothing changes
+        QVERIFY(Control<QPushButton>("btnCancel")->isEnabled());
+
+        // While a run is active a close request does not close the window.
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+
+        Control<QProgressBar>("prgBar")->setValue(40);
+        window->SetControlMode(cmEmpty);
+        ExpectControls(false);
+        QVERIFY(Control<QPushButton>("btnCancel")->isEnabled()); // unchanged by cmEmpty
+        QCOMPARE(Control<QProgressBar>("prgBar")->value(), 0);
+        QCOMPARE(Control<QLabel>("lblStatus")->text(), QString());
+        QCOMPARE(Grid()->columnCount(), 8);
+        QCOMPARE(window->GridRowCount(), 2);
+        QCOMPARE(TitleRow()->sectionSize(2), 60);
+        QCOMPARE(window->CellText(0, 1), QString());
+        QCOMPARE(window->CellText(1, 0), QString());
+    }
+
+    void missingDatabaseEndsWithoutSettings() {
+        QVERIFY(QFile::remove(DataFile("qrl_data.db")));
+        window = std::make_unique<TFrmMain>();
+        QVERIFY(!window->DatabaseFound());
+        // The start-up message arrives once the window is up; the program then ends its event loop.
+        QEventLoop loop;
+        bool timedOut = false;
+        QTimer::singleShot(10000, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        window->show();
+        loop.exec();
+        QVERIFY(!timedOut);
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        const auto& message = dialogs->messages.front();
+        QCOMPARE(message.text, QString("DBファイルの設定が正しくありません。\n管理者に確認してください。"));
+        QCOMPARE(message.caption, QString("設定エラー"));
+        QCOMPARE(message.icon, QMessageBox::Information);
+        QCOMPARE(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        window.reset();
+        QVERIFY(!QFile::exists(DataFile("qrl.ini")));
+    }
+
+    void settingsRead_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("0") << QByteArray("[Config]\r\nSetHeader=0\r\n") << false;
+        QTest::newRow("0x0") << QByteArray("[Config]\nSetHeader=0x0\n") << false;
+        QTest::newRow("1") << QByteArray("[Config]\nSetHeader=1\n") << true;
+        QTest::newRow("other number") << QByteArray("[Config]\nSetHeader=-2\n") << true;
+        QTest::newRow("names in other case") << QByteArray("[CONFIG]\nsetheader=0\n") << false;
+        QTest::newRow("not a number") << QByteArray("[Config]\nSetHeader=no\n") << true;
+        QTest::newRow("missing key") << QByteArray("[Config]\nOther=0\n") << true;
+        QTest::newRow("key of another section") << QByteArray("[Other]\nSetHeader=0\n") << true;
+        QTest::newRow("no file") << QByteArray() << true;
+    }
+    void settingsRead() {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, checked);
+        if (!ini.isNull())
+            WriteFile("qrl.ini", ini);
+        StartWindow();
+        QCOMPARE(Control<QCheckBox>("chkRowHeader")->isChecked(), checked);
+    }
+
+    void settingsWrittenOnClose() {
+        StartWindow();
+        QVERIFY(window->close());
+        QCOMPARE(ReadFile("qrl.ini"), QByteArray("[Config]\nSetHeader=1\n"));
+
+        WriteFile("qrl.ini", "; kept\r\n[Other]\r\nA = x\r\n[Config]\r\nSetHeader=1\r\nMore=2\r\n");
+        StartWindow();
+        Control<QCheckBox>("chkRowHeader")->click();
+        QVERIFY(window->close());
+        QCOMPARE(ReadFile("qrl.ini"),
+                 QByteArray("; kept\r\n[Other]\r\nA = x\r\n[Config]\r\nSetHeader=0\r\nMore=2\r\n"));
+    }
+
+    void settingsWriteFailureStillCloses() {
+        QVERIFY(QDir(dataDir->path()).mkdir("qrl.ini")); // a folder where the file should be
+        StartWindow();
+        QVERIFY(window->close());
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    void loadByDialog() {
+        StartWindow();
+        WriteFile("list.csv", "name,address\r\nACME,Tokyo\r\n");
+        dialogs->openAnswers.push_back(DataFile("list.csv"));
+        QTest::mouseClick(Control<QPushButton>("btnSelFile"), Qt::LeftButton);
+        QCOMPARE(dialogs->openRequests.size(), std::size_t(1));
+        QCOMPARE(dialogs->openRequests[0].title, QString("電話番号記載のリストファイルを選択してください"));
+        QCOMPARE(dialogs->openRequests[0].filter, QString("CSVファイル (*.csv)"));
+        QCOMPARE(dialogs->openRequests[0].proposedName, QString());
+        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("list.csv"));
+        QCOMPARE(window->CellText(0, 2), QString("ACME"));
+        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
+
+        // A cancelled dialog changes nothing.
+        QTest::mouseClick(Control<QPushButton>("btnSelFile"), Qt::LeftButton);
+        QCOMPARE(dialogs->openRequests.size(), std::size_t(2));
+        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("list.csv"));
+        QCOMPARE(window->CellText(1, 2), QString("Tokyo"));
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    void loadByDrop() {
+        StartWindow();
+        WriteFile("first.CSV", "x,y\r\n");
+        WriteFile("second.csv", "p,q,r\r\n");
+        WriteFile("notes.txt", "u,v\r\n");
+        const auto drop = [this](const QStringList& names) {
+            QMimeData mime;
+            QList<QUrl> urls;
+            for (const auto& name : names)
+                urls << QUrl::fromLocalFile(DataFile(name));
+            mime.setUrls(urls);
+            const QPoint at(250, 150);
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window.get(), &enter);
+            const bool entered = enter.isAccepted();
+            QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window.get(), &dropEvent);
+            return entered;
+        };
+
+        // Only the first file counts; upper-case CSV is a list file; no dialog is shown.
+        QVERIFY(drop({"first.CSV", "second.csv"}));
+        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("first.CSV"));
+        QCOMPARE(Grid()->columnCount(), 2);
+        QCOMPARE(window->CellText(1, 1), QString("y"));
+        QVERIFY(dialogs->openRequests.empty());
+
+        // A file that is not a list file loads nothing and leaves the shown file named in the box.
+        drop({"notes.txt"});
+        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("first.CSV"));
+        QCOMPARE(window->CellText(1, 1), QString("y"));
+        QVERIFY(Control<QPushButton>("btnAction")->isEnabled() == false); // header only, as before
+        QVERIFY(dialogs->messages.empty());
+
+        // While drops are switched off (a run is active) nothing is taken.
+        window->SetAcceptDroppedFiles(false);
+        QVERIFY(!drop({"second.csv"}));
+        QCOMPARE(Grid()->columnCount(), 2);
+        window->SetAcceptDroppedFiles(true);
+        drop({"second.csv"});
+        QCOMPARE(Grid()->columnCount(), 3);
+    }
+
+    void unreadableFileKeepsTheShownFile() {
+        StartWindow();
+        Load("good.csv", "a,b\r\nc,d\r\n");
+        SelectRole(1);
+        ClickTitle(1);
+        window->OpenListFile(DataFile("missing.csv"));
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(dialogs->messages[0].text, QString("選択したファイルを開けませんでした。"));
+        QCOMPARE(dialogs->messages[0].caption, QString("Error"));
+        QCOMPARE(dialogs->messages[0].icon, QMessageBox::Information);
+        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("good.csv"));
+        QCOMPARE(window->CellText(0, 2), QString("c"));
+        QCOMPARE(window->CellColumns()[0], 1);
+        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
+
+        // With nothing shown yet, the box goes back to empty.
+        window = std::make_unique<TFrmMain>();
+        window->OpenListFile(DataFile("missing.csv"));
+        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), QString());
+    }
+
+    void unusableFile_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("only empty lines") << QByteArray("\r\n\r\n\n\r");
+    }
+    void unusableFile() {
+        QFETCH(QByteArray, content);
+        StartWindow();
+        Load("good.csv", "a,b,c,d,e,f,g,h,i,j\r\n1\r\n");
+        Control<QRadioButton>("rdoCell2")->setChecked(true);
+        Load("unusable.csv", content);
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(dialogs->messages[0].text,
+                 QString("選択したファイルはリストファイルとして使用できません。"));
+        QCOMPARE(dialogs->messages[0].caption, QString("Error"));
+        ExpectControls(false);
+        QCOMPARE(Grid()->columnCount(), 8);
+        QCOMPARE(window->GridRowCount(), 2);
+        for (int column = 0; column < 8; ++column) {
+            QCOMPARE(window->CellText(column, 0), QString());
+            QCOMPARE(window->CellText(column, 1), QString());
+        }
+        QVERIFY(Control<QRadioButton>("rdoCell0")->isChecked());
+    }
+
+    void oneHeaderLine() {
+        StartWindow();
+        Load("header.csv", "会社名,住所\r\n");
+        QCOMPARE(Grid()->columnCount(), 2);
+        QCOMPARE(window->GridRowCount(), 2);
+        QCOMPARE(window->CellText(0, 0), QString("【000】"));
+        QCOMPARE(window->CellText(1, 0), QString("【001】"));
+        QCOMPARE(TitleRow()->sectionSize(0), 243);
+        QVERIFY(Grid()->isEnabled());
+        QVERIFY(!Control<QPushButton>("btnAction")->isEnabled());
+        Control<QCheckBox>("chkRowHeader")->click();
+        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
+        Control<QCheckBox>("chkRowHeader")->click();
+        QVERIFY(!Control<QPushButton>("btnAction")->isEnabled());
+    }
+
+    void twentyLinesWithAWideTenth() {
+        StartWindow();
+        QByteArray content;
+        for (int line = 1; line <= 20; ++line)
+            content += line == 10 ? QByteArray("1,2,3,4,5,6,7,8,9,10,11,12\r\n")
+                                  : QString("L%1,b,c\r\n").arg(line).toLatin1();
+        Load("twenty.csv", content);
+        QCOMPARE(Grid()->columnCount(), 12);
+        QCOMPARE(window->GridRowCount(), 9);
+        for (int column = 0; column < 12; ++column)
+            QCOMPARE(TitleRow()->sectionSize(column), 60);
+        QCOMPARE(window->CellText(11, 0), QString("【011】"));
+        QCOMPARE(window->CellText(0, 1), QString("L1"));
+        QCOMPARE(window->CellText(0, 8), QString("L8"));
+        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
+    }
+
+    void columnWidthsFollowTheColumnCount() {
+        StartWindow();
+        const int widths[] = {486, 243, 162, 121, 97, 81, 69, 60};
+        for (int columns = 1; columns <= 8; ++columns) {
+            Load(QString("w%1.csv").arg(columns), QByteArray(",").repeated(columns - 1) + "\r\nx\r\n");
+            QCOMPARE(Grid()->columnCount(), columns);
+            for (int column = 0; column < columns; ++column)
+                QCOMPARE(TitleRow()->sectionSize(column), widths[columns - 1]);
+        }
+    }
+
+    void newFileLeavesNothingOfTheEarlierOne() {
+        StartWindow();
+        Load("wide.csv", "h1,h2,h3\r\na,b,c\r\nd,e,f\r\n");
+        Load("ragged.csv", "x,y,z\r\none\r\n");
+        QCOMPARE(window->CellText(0, 2), QString("one"));
+        QCOMPARE(window->CellText(1, 2), QString());
+        QCOMPARE(window->CellText(2, 2), QString());
+        QCOMPARE(window->GridRowCount(), 3);
+    }
+
+    void textOfBothEncodingsAndQuotedFields() {
+        StartWindow();
+        Load("utf8.csv", QString("会社,\"東京都千代田区1,2\",\"say \"\"hi\"\"\",\"open\r\n").toUtf8());
+        QCOMPARE(window->CellText(0, 1), QString("会社"));
+        QCOMPARE(window->CellText(1, 1), QString("東京都千代田区1,2"));
+        QCOMPARE(window->CellText(2, 1), QString("say \"hi\""));
+        QCOMPARE(window->CellText(3, 1), QString("open"));
+        // cp932 bytes of "表示" followed by a field whose trail byte is 0x5C.
+        Load("sjis.csv", QByteArray("\x95\x5c\x8e\xa6,\x83\x5c\x83\x74\x83\x67\r\n"));
+        QCOMPARE(window->CellText(0, 1), QString("表示"));
+        QCOMPARE(window->CellText(1, 1), QString("ソフト"));
+    }
+
+    void roleAssignment() {
+        StartWindow();
+        Control<QCheckBox>("chkRowHeader")->setChecked(false);
+        Load("roles.csv", "a,b,c,d\r\ne,f,g,h\r\n");
+        using Columns = std::array<std::int32_t, 3>;
+
+        SelectRole(1);
+        ClickTitle(2);
+        QCOMPARE(window->CellColumns(), (Columns{2, -1, -1}));
+        SelectRole(2);
+        ClickTitle(2); // the column changes its role
+        QCOMPARE(window->CellColumns(), (Columns{-1, 2, -1}));
+        SelectRole(1);
+        ClickTitle(0);
+        ClickTitle(3); // the role moves
+        QCOMPARE(window->CellColumns(), (Columns{3, 2, -1}));
+        SelectRole(3);
+        ClickTitle(1);
+        QCOMPARE(window->CellColumns(), (Columns{3, 2, 1}));
+
+        // A click on a data cell changes nothing.
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          Grid()->visualRect(Grid()->model()->index(0, 0)).center());
+        QCOMPARE(window->CellColumns(), (Columns{3, 2, 1}));
+
+        SelectRole(0);
+        ClickTitle(0); // no role there: nothing
+        QCOMPARE(window->CellColumns(), (Columns{3, 2, 1}));
+        ClickTitle(2);
+        QCOMPARE(window->CellColumns(), (Columns{3, -1, 1}));
+
+        // A new file starts without roles.
+        Load("roles.csv", "a,b,c,d\r\n");
+        QCOMPARE(window->CellColumns(), (Columns{-1, -1, -1}));
+    }
+
+    void labelsSelectTheirRole_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("radio");
+        QTest::newRow("swatch 1") << "lblCell1"
+                                  << "rdoCell1";
+        QTest::newRow("swatch 2") << "lblCell2"
+                                  << "rdoCell2";
+        QTest::newRow("swatch 3") << "lblCell3"
+                                  << "rdoCell3";
+        QTest::newRow("caption 3") << "lblCellText3"
+                                   << "rdoCell3";
+        QTest::newRow("caption 2") << "lblCellText2"
+                                   << "rdoCell2";
+        QTest::newRow("caption 1") << "lblCellText1"
+                                   << "rdoCell1";
+        QTest::newRow("caption 0") << "lblCellText0"
+                                   << "rdoCell0";
+    }
+    void labelsSelectTheirRole() {
+        QFETCH(QString, label);
+        QFETCH(QString, radio);
+        StartWindow();
+        Load("list.csv", "a,b\r\nc,d\r\n");
+        Control<QRadioButton>(radio == "rdoCell0" ? "rdoCell2" : "rdoCell0")->setChecked(true);
+        QTest::mouseClick(window->findChild<QLabel*>(label), Qt::LeftButton);
+        QVERIFY(window->findChild<QRadioButton*>(radio)->isChecked());
+    }
+
+    void releaseAfterDraggingABorderAssigns() {
+        StartWindow();
+        Load("list.csv", "a,b,c\r\nd,e,f\r\n");
+        SelectRole(2);
+        const int border = TitleRow()->sectionViewportPosition(1) - 1;
+        const int y = TitleRow()->height() / 2;
+        QTest::mousePress(TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border, y));
+        QTest::mouseMove(TitleRow()->viewport(), QPoint(border - 40, y));
+        QTest::mouseRelease(TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border - 40, y));
+        QCOMPARE(TitleRow()->sectionSize(0), 162 - 40);
+        // The pointer ends on the last pixel of the narrowed column 0.
+        QCOMPARE(TitleRow()->logicalIndexAt(border - 40), 0);
+        QCOMPARE(window->CellColumns(), (std::array<std::int32_t, 3>{-1, 0, -1}));
+    }
+
+    void paintedColours() {
+        StartWindow();
+        Load("colours.csv", "h,h,h,h\r\na,b,c,d\r\ne,f,g,h\r\n");
+        SelectRole(1);
+        ClickTitle(0);
+        SelectRole(2);
+        ClickTitle(1);
+        SelectRole(3);
+        ClickTitle(2);
+        const QPalette& palette = Grid()->palette();
+        const QRgb window3dLight = palette.color(QPalette::Active, QPalette::Midlight).rgb();
+        const QRgb windowColour = palette.color(QPalette::Active, QPalette::Base).rgb();
+        QVERIFY(window3dLight != windowColour);
+
+        QCOMPARE(PaintedCellColour(0, 2), teal);
+        QCOMPARE(PaintedCellColour(1, 3), purple);
+        QCOMPARE(PaintedCellColour(2, 2), olive);
+        QCOMPARE(PaintedCellColour(3, 2), windowColour);
+        for (int column = 0; column < 4; ++column)
+            QCOMPARE(PaintedCellColour(column, 1), window3dLight); // the header line, roles or not
+
+        // The title row in the button colour.
+        const QImage image = Grid()->grab().toImage();
+        const QPoint title(TitleRow()->sectionViewportPosition(1) + 3, 4);
+        QCOMPARE(image.pixel(TitleRow()->viewport()->mapTo(Grid(), title)),
+                 palette.color(QPalette::Active, QPalette::Button).rgb());
+
+        // White text on the role colour (anti-aliased, so near white).
+        bool whiteText = false;
+        const QImage cells = Grid()->grab().toImage();
+        const QRect cell = Grid()->visualRect(Grid()->model()->index(1, 0));
+        for (int x = cell.left(); x < cell.left() + 20; ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                whiteText |= qGray(cells.pixel(Grid()->viewport()->mapTo(Grid(), QPoint(x, y)))) > 220;
+        QVERIFY(whiteText);
+
+        // The shading follows the check box.
+        Control<QCheckBox>("chkRowHeader")->click();
+        QCOMPARE(PaintedCellColour(0, 1), teal);
+        QCOMPARE(PaintedCellColour(3, 1), windowColour);
+    }
+
+    void longTextEndsInAnEllipsis() {
+        StartWindow();
+        const QString longText = QString("株式会社").repeated(20);
+        Load("long.csv", (QString("a,") + longText + "\r\n").toUtf8());
+        QCOMPARE(window->CellText(1, 1), longText);
+        const QFontMetrics metrics(Grid()->font());
+        const QString elided = metrics.elidedText(longText, Qt::ElideRight, TitleRow()->sectionSize(1) - 5);
+        QVERIFY(elided.endsWith(QChar(0x2026)));
+    }
+
+    void realMessageBoxesAreTopMost() {
+        const auto box = MakeMessageBox(nullptr, {"本当に？", "処理確認", QMessageBox::Question,
+                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+        QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(box->windowTitle(), QString("処理確認"));
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+    }
+
+    void secondInstanceEndsWithOne() {
+        QTemporaryDir runtimeDir;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+        environment.insert("QUORREL_DB_DIR", dataDir->path());
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(QUORREL_BINARY, {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtimeDir.filePath("Quorrel_to_csv.lock")), 10000);
+        QTest::qWait(300);
+
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(QUORREL_BINARY, {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(second.readAllStandardOutput().isEmpty());
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"
