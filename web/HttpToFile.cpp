@@ -1,1 +1,274 @@
-// to be written
+// HttpGetToFile and HttpPostToFile over libcurl: one request per call, the body streamed into a
+// file, a cookie store shared by every request of the process.
+
+#include "SiteAddress.h"
+#include "Unicommon.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <curl/curl.h>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <strings.h>
+
+namespace quorrel {
+namespace {
+
+constexpr char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:57.0) Gecko/20100101 Firefox/57.0";
+constexpr char kCookieName[] = "MyCookie";
+
+// The header lines of the search post, exactly as a browser of that time sent them. They replace
+// curl's own Accept and Content-Type.
+constexpr std::array<const char*, 6> kPostHeaders = {
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8",
+    "Accept-Language: ja,en-US;q=0.7,en;q=0.3",
+    "Accept-Encoding: none",
+    "Content-Type: application/x-www-form-urlencoded",
+    "Upgrade-Insecure-Requests: 1",
+    "Connection: keep-alive",
+};
+
+// The body is written in windows of this size; a zero byte ends what is kept of its window.
+constexpr std::size_t kWindow = 1000;
+
+// A dead site must not hang a run: give up on a connection (TLS included) or a transfer that
+// stalls this long.
+constexpr long kConnectTimeoutSeconds = 60;
+constexpr long kStallSeconds = 60;
+// How often a waiting request asks whether it should be abandoned.
+constexpr int kAbandonPollMilliseconds = 100;
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+struct ShareDeleter {
+    void operator()(CURLSH* handle) const { curl_share_cleanup(handle); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+using ShareHandle = std::unique_ptr<CURLSH, ShareDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void InitialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("The HTTP library (libcurl) could not be initialised.");
+    });
+}
+
+// The process-wide cookie store: a share handle that every request joins. Cookies the site sets
+// in one response go with every later request, from either operation.
+class CookieStore {
+public:
+    static CookieStore& Instance() {
+        static CookieStore store;
+        return store;
+    }
+    CURLSH* Handle() const { return share_.get(); }
+
+private:
+    CookieStore() : share_(curl_share_init()) {
+        if (!share_)
+            throw std::runtime_error("The cookie store of the HTTP library could not be created.");
+        curl_share_setopt(share_.get(), CURLSHOPT_LOCKFUNC, &CookieStore::Lock);
+        curl_share_setopt(share_.get(), CURLSHOPT_UNLOCKFUNC, &CookieStore::Unlock);
+        curl_share_setopt(share_.get(), CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    }
+    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<CookieStore*>(self)->mutexes_.at(data).lock();
+    }
+    static void Unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<CookieStore*>(self)->mutexes_.at(data).unlock();
+    }
+
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes_;
+    ShareHandle share_;
+};
+
+// Receives one response: opens the file when the final response's headers are complete (not for a
+// redirect that curl follows), then writes the body window by window.
+class BodyToFile {
+public:
+    BodyToFile(CURL* handle, std::filesystem::path filePath)
+        : handle_(handle), filePath_(std::move(filePath)) {
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &BodyToFile::OnHeader);
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &BodyToFile::OnBody);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    }
+    BodyToFile(const BodyToFile&) = delete;
+    BodyToFile& operator=(const BodyToFile&) = delete;
+
+    bool ResponseArrived() const { return responseArrived_; }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+        static_cast<BodyToFile*>(self)->Header(std::string_view(data, size * count));
+        return size * count;
+    }
+    static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+        static_cast<BodyToFile*>(self)->Body(data, size * count);
+        return size * count;
+    }
+
+private:
+    void Header(std::string_view line) {
+        if (line.starts_with("HTTP/")) {
+            responseArrived_ = true;
+            hasLocation_ = false;
+        } else if (line.size() >= 9 && strncasecmp(line.data(), "Location:", 9) == 0) {
+            hasLocation_ = true;
+        } else if (line == "\r\n" || line == "\n") {
+            long status = 0;
+            curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+            const bool followed = hasLocation_ && (status == 301 || status == 302 || status == 303 ||
+                                                   status == 307 || status == 308);
+            if (status >= 200 && !followed)
+                OpenFile();
+        }
+    }
+
+    void OpenFile() {
+        if (opened_)
+            return;
+        opened_ = true;
+        // A file that cannot be created leaves the stream failed: the body is still read and dropped.
+        file_.open(filePath_, std::ios::binary | std::ios::trunc);
+    }
+
+    void Body(const char* data, std::size_t size) {
+        OpenFile();
+        std::size_t pos = 0;
+        while (pos < size) {
+            if (offset_ % kWindow == 0)
+                zeroInWindow_ = false;
+            const std::size_t take = std::min(kWindow - offset_ % kWindow, size - pos);
+            if (!zeroInWindow_) {
+                const void* zero = std::memchr(data + pos, 0, take);
+                const std::size_t keep =
+                    zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - (data + pos))
+                                    : take;
+                file_.write(data + pos, static_cast<std::streamsize>(keep));
+                zeroInWindow_ = zero != nullptr;
+            }
+            pos += take;
+            offset_ += take;
+        }
+    }
+
+    CURL* handle_;
+    std::filesystem::path filePath_;
+    std::ofstream file_;
+    bool opened_ = false;
+    bool responseArrived_ = false;
+    bool hasLocation_ = false;
+    std::size_t offset_ = 0; // body offset of the next byte
+    bool zeroInWindow_ = false;
+};
+
+// The settings both operations share: identity, cookie store, TLS, redirects, time-outs.
+EasyHandle NewRequest(const std::string& url, const std::string& cookieText) {
+    InitialiseCurl();
+    const SiteAddress& site = CurrentSite();
+    EasyHandle easy(curl_easy_init());
+    if (!easy)
+        throw std::runtime_error("The HTTP library (libcurl) could not start a request.");
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_SHARE, CookieStore::Instance().Handle());
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // the cookie engine, without a file
+    if (!cookieText.empty()) {
+        // A Netscape cookie line keeps "; " and "=" inside the value, so a browser's whole cookie
+        // text reaches the site as one "MyCookie" for the site's host. It replaces an older value.
+        const std::string line = site.host + "\tFALSE\t/\tFALSE\t0\t" + kCookieName + "\t" + cookieText;
+        curl_easy_setopt(h, CURLOPT_COOKIELIST, line.c_str());
+    }
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+    if (!site.caBundle.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, site.caBundle.c_str());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L); // a proxy's answer is not the site's
+    return easy;
+}
+
+// Runs the request to its end, asking abandon between waits so that a stop request is honoured
+// within a fraction of a second in every phase (name lookup, connect, TLS, transfer).
+void Run(CURL* easy, const AbandonCheck& abandon) {
+    MultiHandle multi(curl_multi_init());
+    if (!multi)
+        throw std::runtime_error("The HTTP library (libcurl) could not start a request.");
+    if (curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+        throw std::runtime_error("The HTTP library (libcurl) could not start a request.");
+    struct Detach {
+        CURLM* multi;
+        CURL* easy;
+        ~Detach() { curl_multi_remove_handle(multi, easy); }
+    } detach{multi.get(), easy};
+
+    int running = 1;
+    while (running > 0) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK || running == 0)
+            return;
+        if (abandon && abandon())
+            return;
+        curl_multi_poll(multi.get(), nullptr, 0, kAbandonPollMilliseconds, nullptr);
+    }
+}
+
+} // namespace
+
+bool HttpGetToFile(const std::string& url, const std::filesystem::path& filePath,
+                   const std::string& cookieText, const AbandonCheck& abandon) {
+    EasyHandle easy = NewRequest(url, cookieText);
+    BodyToFile sink(easy.get(), filePath);
+    curl_easy_setopt(easy.get(), CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy.get(), CURLOPT_PROXY, ""); // never through a proxy
+    Run(easy.get(), abandon);
+    return sink.ResponseArrived();
+}
+
+bool HttpPostToFile(const std::string& body, const std::filesystem::path& filePath, const std::string& path,
+                    const std::string& cookieText, const AbandonCheck& abandon) {
+    const SiteAddress& site = CurrentSite();
+    // Always the site's own host and port: the base URL without its "/" and then the path.
+    const std::string url =
+        site.baseUrl.substr(0, site.baseUrl.size() - 1) + (path.starts_with("/") ? "" : "/") + path;
+    HeaderList headers;
+    for (const char* line : kPostHeaders) {
+        curl_slist* longer = curl_slist_append(headers.get(), line);
+        if (longer == nullptr)
+            throw std::runtime_error("The HTTP library (libcurl) could not start a request.");
+        if (!headers)
+            headers.reset(longer); // later appends keep the same head
+    }
+    EasyHandle easy = NewRequest(url, cookieText);
+    BodyToFile sink(easy.get(), filePath);
+    CURL* h = easy.get();
+    // The proxy of the user's environment applies (curl's default), unlike the GET.
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_REFERER, site.baseUrl.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    Run(h, abandon);
+    return sink.ResponseArrived();
+}
+
+} // namespace quorrel

@@ -1,0 +1,370 @@
+// The two HTTP operations against the HTTPS stand-in of the site on 127.0.0.1: what the site
+// receives, what ends up in the file, and what happens when no answer comes.
+
+#include "StandInSite.h"
+#include "Unicommon.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace quorrel {
+namespace {
+
+using test::StandInSite;
+
+constexpr char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:57.0) Gecko/20100101 Firefox/57.0";
+constexpr char kPreviousContent[] = "previous page\r\n";
+constexpr char kFixedFields[] =
+    "&houzinNmShTypeRbtn=2&_kanaCkbx=on&_noconvCkbx=on&_enCkbx=on&houzinAddrShTypeRbtn=1"
+    "&houzinNoShSonotaZyoukenSts=0&_houzinKdCkbx=on&_houzinKdCkbx=on&_houzinKdCkbx=on&_houzinKdCkbx=on"
+    "&_houzinKdCkbx=on&_houzinKdCkbx=on&_houzinKdCkbx=on&_houzinKdCkbx=on&_historyCkbx=on&_hideCkbx=on"
+    "&closeCkbx=1&_closeCkbx=on&_chgYmdShTargetCkbx=on&chgYmdEyFromLst=000&chgYmdMFromLst=00"
+    "&chgYmdDFromLst=00&chgYmdEyToLst=000&chgYmdMToLst=00&chgYmdDToLst=00&orderRbtn=1&houzinKdRbtn=0"
+    "&_historyCkbx=on&orderRbtnEn=1&searchFlg=1&preSyousaiScreenId=KJSCR0101010";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Percent-encodes every byte but letters and digits (enough for the names used here).
+std::string FormEncoded(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) && c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += {'%', kHex[c >> 4], kHex[c & 15]};
+        }
+    }
+    return out;
+}
+
+// The header lines of a raw request whose names are in names, in the order received.
+std::vector<std::string> HeaderLines(const std::string& raw, const std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    std::istringstream in(raw.substr(0, raw.find("\r\n\r\n")));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        for (const auto& name : names) {
+            if (line.rfind(name + ": ", 0) == 0)
+                found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// A port on 127.0.0.1 on which nothing listens.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// An abandon check that says yes once the given time has passed.
+AbandonCheck AbandonAfter(std::chrono::milliseconds delay) {
+    const auto deadline = std::chrono::steady_clock::now() + delay;
+    return [deadline] { return std::chrono::steady_clock::now() >= deadline; };
+}
+
+class HttpToFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        site_ = &StandInSite::Shared(); // also makes it the site of CurrentSite()
+        site_->Reset();
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        file_ = site_->Folder() / ("page-" + name);
+        std::filesystem::remove(file_);
+    }
+    void TearDown() override {
+        std::filesystem::remove(file_);
+        if (site_ != nullptr && expectNoViolations_) {
+            EXPECT_EQ(site_->Violations(), std::vector<std::string>{});
+        }
+    }
+
+    std::string Url(const std::string& pathAndQuery) const { return site_->BaseUrl() + pathAndQuery; }
+
+    // The top page's form token, as the engine cuts it from the page.
+    std::string TokenFromTopPage(const std::string& cookieText = "") {
+        EXPECT_TRUE(HttpGetToFile(site_->BaseUrl(), file_, cookieText));
+        const std::string page = ReadFile(file_);
+        const std::size_t value = page.find("value=\"", page.find("<form id=\"appForm\""));
+        return page.substr(value + 7, page.find('"', value + 7) - value - 7);
+    }
+
+    std::string SearchBody(const std::string& token, const std::string& name) const {
+        return "&jp.go.nta.houjin_bangou.framework.web.common.CNSFWTokenProcessor.request.token=" + token +
+               kFixedFields + "&houzinNmTxtf=" + FormEncoded(name) + "&prefectureLst=27&cityLst=127" +
+               "&houzinNoShTyoumeSts=0";
+    }
+
+    StandInSite* site_ = nullptr;
+    std::filesystem::path file_;
+    bool expectNoViolations_ = true;
+};
+
+TEST_F(HttpToFileTest, GetSendsTheBrowserIdentityAndStoresThePage) {
+    ASSERT_TRUE(HttpGetToFile(site_->BaseUrl(), file_, ""));
+
+    EXPECT_NE(ReadFile(file_).find("CNSFWTokenProcessor.request.token\" value=\""), std::string::npos);
+    const std::string raw = site_->LastRequest("/");
+    EXPECT_EQ(raw.substr(0, raw.find("\r\n")), "GET / HTTP/1.1");
+    EXPECT_EQ(HeaderLines(raw, {"User-Agent", "Referer", "Upgrade-Insecure-Requests"}),
+              std::vector<std::string>{std::string("User-Agent: ") + kUserAgent});
+}
+
+TEST_F(HttpToFileTest, PostSendsTheHeaderBlockOverHttp10WithTheSessionOfTheTopPage) {
+    const std::string token = TokenFromTopPage();
+    ASSERT_FALSE(token.empty());
+
+    ASSERT_TRUE(HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html", ""));
+
+    const std::string raw = site_->LastRequest("/kensaku-kekka.html");
+    EXPECT_EQ(raw.substr(0, raw.find("\r\n")), "POST /kensaku-kekka.html HTTP/1.0");
+    std::string block;
+    for (const auto& line : HeaderLines(raw, {"Accept", "Accept-Language", "Accept-Encoding", "Content-Type",
+                                              "Upgrade-Insecure-Requests", "Connection", "Expect"}))
+        block += (block.empty() ? "" : "\r\n") + line;
+    EXPECT_EQ(block, "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8\r\n"
+                     "Accept-Language: ja,en-US;q=0.7,en;q=0.3\r\n"
+                     "Accept-Encoding: none\r\n"
+                     "Content-Type: application/x-www-form-urlencoded\r\n"
+                     "Upgrade-Insecure-Requests: 1\r\n"
+                     "Connection: keep-alive");
+    EXPECT_EQ(block.size(), 250u);
+    EXPECT_EQ(
+        HeaderLines(raw, {"Referer", "User-Agent"}),
+        (std::vector<std::string>{"User-Agent: " + std::string(kUserAgent), "Referer: " + site_->BaseUrl()}));
+    EXPECT_NE(raw.find("JSESSIONID="), std::string::npos) << "the top page's cookie must reach the post";
+    // The result list of the stand-in: the Osaka one of the two corporations of that name.
+    const std::string page = ReadFile(file_);
+    EXPECT_NE(page.find("大阪府大阪市北区梅田"), std::string::npos);
+    EXPECT_EQ(page.find("京都府"), std::string::npos);
+}
+
+TEST_F(HttpToFileTest, TheCookieTextGoesAsOneMyCookieAndALaterTextReplacesIt) {
+    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, "first=1"));
+    EXPECT_NE(site_->LastRequest("/__test/empty").find("MyCookie=first=1"), std::string::npos);
+
+    // A browser's cookie text holds several pairs; the site must see all of it under MyCookie.
+    site_->ExpectCookie("qrlSession=ab12; theme=dark");
+    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, "qrlSession=ab12; theme=dark"));
+    const std::string token = TokenFromTopPage("qrlSession=ab12; theme=dark");
+    ASSERT_TRUE(HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html",
+                               "qrlSession=ab12; theme=dark"));
+    // An empty text stores nothing: the value stored before still goes with the request.
+    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, ""));
+    const std::string raw = site_->LastRequest("/__test/empty");
+    EXPECT_EQ(raw.find("first=1"), std::string::npos);
+    EXPECT_EQ(raw.find("MyCookie="), raw.rfind("MyCookie=")) << "one MyCookie only";
+    EXPECT_EQ(site_->Violations(), std::vector<std::string>{});
+
+    // The stand-in itself notices a different text.
+    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, "other=2"));
+    site_->ExpectCookie("");
+    EXPECT_EQ(site_->Violations().size(), 1u);
+    expectNoViolations_ = false;
+}
+
+TEST_F(HttpToFileTest, CookiesTheSiteSetsGoWithLaterRequests) {
+    ASSERT_TRUE(HttpGetToFile(Url("__test/set-cookie?name=probe&value=xyz"), file_, ""));
+    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, ""));
+    EXPECT_NE(site_->LastRequest("/__test/empty").find("probe=xyz"), std::string::npos);
+}
+
+TEST_F(HttpToFileTest, ErrorPagesAreWrittenLikeAnyOtherPage) {
+    for (const int status : {404, 500}) {
+        WriteFile(file_, kPreviousContent);
+        ASSERT_TRUE(HttpGetToFile(Url("__test/status?code=" + std::to_string(status)), file_, "")) << status;
+        EXPECT_NE(ReadFile(file_).find("<h1>Status " + std::to_string(status) + "</h1>"), std::string::npos);
+    }
+    // An unknown corporate number: the stand-in's page without the labels.
+    ASSERT_TRUE(HttpGetToFile(Url("henkorireki-johoto.html?selHouzinNo=0000000000000"), file_, ""));
+    EXPECT_NE(ReadFile(file_).find("該当する法人番号はありません"), std::string::npos);
+}
+
+TEST_F(HttpToFileTest, AnEmptyBodyLeavesAnEmptyFile) {
+    WriteFile(file_, kPreviousContent);
+    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, ""));
+    ASSERT_TRUE(std::filesystem::exists(file_));
+    EXPECT_EQ(std::filesystem::file_size(file_), 0u);
+}
+
+TEST_F(HttpToFileTest, RedirectsAreFollowedAndOnlyTheTargetIsWritten) {
+    ASSERT_TRUE(HttpGetToFile(Url("__test/redirect?to=%2F__test%2Fbytes%3Fsize%3D5"), file_, ""));
+    EXPECT_EQ(ReadFile(file_), "abcde");
+}
+
+// The body is kept in windows of 1000 bytes at body offsets 0, 1000, ...; a zero byte drops the rest
+// of its window. The stand-in's body byte i is 'a' + i % 26, with zeros at the given offsets, sent in
+// pieces of the given size (0: at once).
+struct BodyCase {
+    const char* name;
+    int size;
+    const char* zeros;
+    int piece;
+    std::vector<std::pair<int, int>> kept; // [begin, end) ranges of the body that reach the file
+};
+
+void PrintTo(const BodyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BodyWindowTest : public HttpToFileTest, public testing::WithParamInterface<BodyCase> {};
+
+TEST_P(BodyWindowTest, KeepsWhatPrecedesAZeroInEachWindow) {
+    const BodyCase& c = GetParam();
+    ASSERT_TRUE(HttpGetToFile(Url("__test/bytes?size=" + std::to_string(c.size) + "&zeros=" + c.zeros +
+                                  "&piece=" + std::to_string(c.piece)),
+                              file_, ""));
+    std::string expected;
+    for (const auto& [begin, end] : c.kept) {
+        for (int i = begin; i < end; ++i)
+            expected += static_cast<char>('a' + i % 26);
+    }
+    const std::string got = ReadFile(file_);
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, BodyWindowTest,
+    testing::Values(
+        BodyCase{"ExactMultipleAtOnce", 3000, "", 0, {{0, 3000}}},
+        BodyCase{"ExactMultipleInSmallPieces", 2000, "", 7, {{0, 2000}}},
+        BodyCase{
+            "ZerosInSeveralWindows", 3500, "10,1999,2000,3499", 0, {{0, 10}, {1000, 1999}, {3000, 3499}}},
+        BodyCase{"ZerosWithPiecesAcrossWindows",
+                 3500,
+                 "10,1999,2000,3499",
+                 333,
+                 {{0, 10}, {1000, 1999}, {3000, 3499}}},
+        BodyCase{"ZeroFirstAndTwoInOneWindow", 2500, "0,1500,1600", 1500, {{1000, 1500}, {2000, 2500}}}),
+    [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HttpToFileTest, NoAnswerLeavesTheFileUntouched) {
+    WriteFile(file_, kPreviousContent);
+    const std::string closed = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    EXPECT_FALSE(HttpGetToFile(closed, file_, ""));
+    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+
+    // A site whose certificate comes from a CA we do not trust is treated like no site at all.
+    StandInSite stranger;
+    EXPECT_FALSE(HttpGetToFile(stranger.BaseUrl(), file_, ""));
+    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+
+    // Nor is a missing file created.
+    std::filesystem::remove(file_);
+    EXPECT_FALSE(HttpGetToFile(closed, file_, ""));
+    EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+TEST_F(HttpToFileTest, TheGetIgnoresTheProxyOfTheEnvironmentAndThePostUsesIt) {
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    ScopedEnv proxy("https_proxy", deadProxy.c_str());
+    ScopedEnv upperProxy("HTTPS_PROXY", deadProxy.c_str());
+    ScopedEnv noProxy("no_proxy", nullptr);
+    ScopedEnv upperNoProxy("NO_PROXY", nullptr);
+
+    const std::string token = TokenFromTopPage();
+    ASSERT_FALSE(token.empty());
+    WriteFile(file_, kPreviousContent);
+    EXPECT_FALSE(HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html", ""));
+    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+}
+
+TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledRequest) {
+    struct StallCase {
+        std::string path;
+        bool responded;
+        std::optional<std::string> file; // nullopt: untouched
+    };
+    const StallCase cases[] = {
+        {"__test/stall", false, std::nullopt},         // nothing ever comes back
+        {"__test/stall?after=10", true, "xxxxxxxxxx"}, // headers and a part of the body, then nothing
+    };
+    for (const auto& c : cases) {
+        WriteFile(file_, kPreviousContent);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(HttpGetToFile(Url(c.path), file_, "", AbandonAfter(std::chrono::milliseconds(300))),
+                  c.responded)
+            << c.path;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.path;
+        EXPECT_EQ(ReadFile(file_), c.file.value_or(kPreviousContent)) << c.path;
+    }
+}
+
+TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledConnection) {
+    // A listener that never accepts: the TCP connection is made, the TLS handshake never answered.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+    WriteFile(file_, kPreviousContent);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HttpGetToFile(url, file_, "", AbandonAfter(std::chrono::milliseconds(300))));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    ::close(fd);
+}
+
+} // namespace
+} // namespace quorrel
