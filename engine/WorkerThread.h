@@ -24,11 +24,11 @@ public:
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    void Start();                   // runs Execute on a new thread
-    void Terminate();               // sets the stop request; any thread
-    bool Terminated() const;        // any thread
-    void WaitFor();                 // joins; never call it from inside a handed-over step
-    bool Finished() const;          // Execute has returned
+    void Start();            // runs Execute on a new thread
+    void Terminate();        // sets the stop request; any thread
+    bool Terminated() const; // any thread
+    void WaitFor();          // joins; never call it from inside a handed-over step
+    bool Finished() const;   // Execute has returned
 
 protected:
     virtual void Execute() = 0;
@@ -36,6 +36,10 @@ protected:
     // Runs step on the front end's thread and blocks until it has run. An exception thrown by the
     // step is thrown again here, in the worker.
     void Synchronize(const std::function<void()>& step);
+
+    // Hands step to the front end's thread without waiting for it. Meant for the last step of a
+    // thread body: that step may then destroy this object (its destructor joins the thread).
+    void Post(std::function<void()> step);
 
 private:
     Dispatcher& dispatcher_;

@@ -1,0 +1,186 @@
+#include "BatchRun.h"
+
+#include "AreaCityStore.h"
+#include "Cp932Text.h"
+#include "DataPaths.h"
+#include "InstanceLock.h"
+#include "ListFile.h"
+#include "OutputTarget.h"
+#include "QueueDispatcher.h"
+#include "RoleCheck.h"
+#include "RunFrontEnd.h"
+#include "SiteAddress.h"
+#include "Unithread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace quorrel::cli {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+namespace {
+
+// The window previews this many lines; the corporate-number check looks at those only.
+constexpr std::size_t kPreviewLines = 8;
+// The window counts columns over this many lines.
+constexpr std::size_t kColumnCountLines = 10;
+
+int Fail(int code, const std::string& message) {
+    std::cerr << message << '\n';
+    return code;
+}
+
+// Progress and the end of the run, reported on stderr.
+class BatchFrontEnd : public RunFrontEnd {
+public:
+    BatchFrontEnd() : terminal_(::isatty(STDERR_FILENO) == 1), store_(ReferenceDatabase()) {}
+
+    void BeginProgress(int) override { Show(kPreparingStatus); }
+    void StepProgress(int rowsDone, int rowTotal) override { Show(ProgressStatusText(rowsDone, rowTotal)); }
+    void FinishRun(const RunOutcome& outcome) override {
+        if (terminal_ && shown_)
+            std::cerr << '\n';
+        if (!outcome.message.empty())
+            std::cerr << outcome.message << '\n';
+        outcome_ = outcome;
+    }
+    AreaCityStore& Store() override { return store_; }
+
+    const std::optional<RunOutcome>& Outcome() const { return outcome_; }
+
+private:
+    void Show(const std::string& status) {
+        if (terminal_)
+            std::cerr << '\r' << status << "\x1b[K" << std::flush;
+        else
+            std::cerr << status << '\n';
+        shown_ = true;
+    }
+
+    bool terminal_;
+    bool shown_ = false;
+    AreaCityStore store_;
+    std::optional<RunOutcome> outcome_;
+};
+
+int ExitCodeOf(const RunOutcome& outcome, bool stopped) {
+    switch (outcome.end) {
+    case RunEnd::Normal:
+        return stopped ? kExitStopped : kExitDone;
+    case RunEnd::SiteUnreachable:
+        return stopped ? kExitStopped : kExitSiteUnreachable;
+    case RunEnd::ListFileUnreadable:
+    case RunEnd::ReferenceDatabaseFailed:
+        return kExitListOrDatabase;
+    case RunEnd::OutputFileFailed:
+        return kExitOutputFile;
+    case RunEnd::Failed:
+        break;
+    }
+    return kExitFailed;
+}
+
+// The checks of the window's start button, on the list as the window would preview it.
+std::optional<int> CheckList(const CliOptions& options) {
+    std::vector<std::string> lines;
+    try {
+        lines = ReadListLines(options.listFile, kColumnCountLines);
+    } catch (const ListFileError& error) {
+        return Fail(kExitListOrDatabase, error.what());
+    }
+    std::size_t columns = 0;
+    for (const auto& line : lines)
+        columns = std::max(columns, SplitListFields(line).size());
+    if (columns == 0)
+        return Fail(kExitListOrDatabase, "選択したファイルはリストファイルとして使用できません。");
+    for (const int column : {options.nameCol, options.addressCol, options.numberCol}) {
+        if (column >= static_cast<int>(columns))
+            return Fail(kExitUsage, "The list has no column " + std::to_string(column) +
+                                        " (its columns are 0 to " + std::to_string(columns - 1) + ").");
+    }
+
+    if (options.numberCol >= 0) {
+        std::vector<std::string> cells;
+        const std::size_t shown = std::min(lines.size(), kPreviewLines);
+        for (std::size_t i = options.header ? 1 : 0; i < shown; ++i) {
+            const auto fields = SplitListFields(lines[i]);
+            if (static_cast<std::size_t>(options.numberCol) < fields.size())
+                cells.push_back(fields[options.numberCol]);
+        }
+        if (!AnyCellCountsAsNumber(cells))
+            return Fail(kExitUsage, "法人番号項目の関連付け設定が正しくありません。");
+    } else if (options.nameCol < 0 || options.addressCol < 0) {
+        return Fail(kExitUsage,
+                    "企業名または住所項目の関連付けが未設定です。\n各列の関連付け設定を行ってください。");
+    }
+    return std::nullopt;
+}
+
+// Starts the worker with SIGINT and SIGTERM blocked, so that only this thread receives them.
+void StartWithSignalsOnThisThread(TMyThread& worker) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    worker.Start();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+} // namespace
+
+int RunBatch(const CliOptions& options) {
+    InstanceLock lock;
+    if (!lock.Acquired())
+        return Fail(kExitOtherInstance, "Another Quorrel is running; only one may run at a time.");
+
+    if (!std::filesystem::exists(ReferenceDatabase()))
+        return Fail(kExitListOrDatabase, "DBファイルの設定が正しくありません。\n管理者に確認してください。");
+
+    try {
+        CurrentSite();
+    } catch (const std::invalid_argument& error) {
+        return Fail(kExitUsage, error.what());
+    }
+
+    if (const auto failed = CheckList(options))
+        return *failed;
+
+    RunSettings settings;
+    settings.cellCol = {options.nameCol, options.addressCol, options.numberCol};
+    settings.listFileName = options.listFile;
+    settings.saveFileName = WithCsvExtension(options.outputFile);
+    settings.rowHeader = options.header;
+    settings.siteCookie = cp932::FromUtf8(options.cookie);
+
+    if (SameFileName(settings.saveFileName, settings.listFileName))
+        return Fail(kExitUsage,
+                    "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。");
+    if (!DeleteExistingOutput(settings.saveFileName))
+        return Fail(kExitOutputFile,
+                    "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。");
+
+    QueueDispatcher dispatcher;
+    BatchFrontEnd frontEnd;
+    TMyThread worker(dispatcher, frontEnd, std::move(settings));
+    StartWithSignalsOnThisThread(worker);
+
+    bool stopped = false;
+    while (!frontEnd.Outcome()) {
+        dispatcher.RunPending(std::chrono::milliseconds(50));
+        if (stopSignal != 0 && !stopped) {
+            worker.Terminate();
+            stopped = true;
+        }
+    }
+    worker.WaitFor();
+    return ExitCodeOf(*frontEnd.Outcome(), stopped);
+}
+
+} // namespace quorrel::cli

@@ -1,0 +1,55 @@
+// quorrel-cli: the lookup engine of Quorrel without the window, for scripts and servers.
+
+#include "BatchRun.h"
+#include "CliOptions.h"
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+// Only async-signal-safe work here: the first signal asks the run to stop after its row, a
+// second one ends the program the default way.
+extern "C" void OnStopSignal(int signal) {
+    if (quorrel::cli::stopSignal != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    quorrel::cli::stopSignal = signal;
+}
+
+void InstallStopHandlers() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace quorrel::cli;
+    CliOptions options;
+    try {
+        options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        std::cerr << "quorrel-cli: " << error.what() << "\n(quorrel-cli --help explains the arguments)\n";
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::cout << HelpText();
+        return kExitDone;
+    }
+    InstallStopHandlers();
+    try {
+        return RunBatch(options);
+    } catch (const std::exception& error) {
+        std::cerr << "quorrel-cli: " << error.what() << '\n';
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,83 @@
+#include "DetailPage.h"
+
+#include "Cp932Text.h"
+#include "Unicommon.h"
+
+#include <chrono>
+#include <thread>
+
+namespace quorrel {
+
+namespace {
+
+// At most one detail page a second goes to the site, however fast it answers.
+constexpr auto kPauseAfterRequest = std::chrono::milliseconds(1000);
+constexpr std::size_t kMaxValueLines = 9;
+
+const std::string& NameLabel() {
+    static const std::string label = cp932::FromUtf8("商号又は名称");
+    return label;
+}
+
+const std::string& AddressLabel() {
+    static const std::string label = cp932::FromUtf8("本店又は主たる事務所の所在地");
+    return label;
+}
+
+// The value lines after the label line at index label, joined by single spaces. The last line of
+// the page is never a value line.
+std::string CollectValue(const std::vector<std::string>& lines, std::size_t label, const StopCheck& stop) {
+    std::string value;
+    for (std::size_t i = 1; i <= kMaxValueLines; ++i) {
+        if (stop() || label + i + 1 >= lines.size())
+            break;
+        const std::string& line = lines[label + i];
+        if (TrimmedStartsWith(line, "</d") || TrimmedStartsWith(line, "<dt"))
+            break;
+        const std::string piece = CleanLine(line);
+        if (piece.empty())
+            continue;
+        if (!value.empty())
+            value += ' ';
+        value += piece;
+    }
+    return cp932::Trim(value);
+}
+
+} // namespace
+
+void ScanDetailPage(const std::vector<std::string>& lines, RowFields& row, const StopCheck& stop) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (TrimmedStartsWith(lines[k], "<dt")) {
+            // The whole line must read as the label: a label with its value on the same line is not
+            // one.
+            const std::string label = CleanLine(lines[k]);
+            if (label == NameLabel()) {
+                row.RowName = CollectValue(lines, k, stop);
+            } else if (label == AddressLabel()) {
+                row.RowAddress = CollectValue(lines, k, stop);
+                return;
+            }
+        }
+        if (stop())
+            return;
+    }
+}
+
+SiteAnswer FetchDetailPage(RowFields& row, LookupContext& context) {
+    const std::string url = DetailPageUrl(row.RowCorpNo);
+    const auto& scratch = context.ScratchFile();
+
+    // A request that gets no answer must read as an empty page, never as another corporation's.
+    std::filesystem::remove(scratch);
+    const bool answered =
+        HttpGetToFile(url, scratch, context.SiteCookie(), [&context] { return context.Terminated(); });
+    std::this_thread::sleep_for(kPauseAfterRequest);
+
+    ScanDetailPage(LoadPageLines(scratch), row, [&context] { return context.Terminated(); });
+    if (!row.RowName.empty())
+        row.RowSourceUrl = url;
+    return answered ? SiteAnswer::Answered : SiteAnswer::NoAnswer;
+}
+
+} // namespace quorrel

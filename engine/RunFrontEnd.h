@@ -1,0 +1,69 @@
+#pragma once
+
+// What a front end (the window, the batch tool) gives a run of the worker, and what it gets back.
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+namespace quorrel {
+
+class AreaCityStore;
+
+// A copy of everything the worker reads from the front end, taken when the run is created, so that
+// nothing can change under a running worker.
+struct RunSettings {
+    std::array<int, 3> cellCol{-1, -1, -1}; // list columns of company name, address, corporate number
+    std::filesystem::path saveFileName;     // output file; created or truncated by the run
+    std::filesystem::path listFileName;     // list file; read whole by the run
+    bool rowHeader = false;                 // the first line of the list is a header
+    std::string siteCookie;                 // cookie text for the site; may be empty
+};
+
+// How a run ended, from the engine's side. A run stopped through Terminate ends Normal too: the
+// front end knows that it asked for the stop.
+enum class RunEnd {
+    Normal,
+    ListFileUnreadable,
+    OutputFileFailed,        // cannot be created or written
+    SiteUnreachable,         // three rows in a row got no answer from the site
+    ReferenceDatabaseFailed, // db/qrl_data.db failed during a lookup
+    Failed,                  // anything else that went wrong
+};
+
+struct RunOutcome {
+    RunEnd end = RunEnd::Normal;
+    std::string message; // UTF-8, ready to show the user; empty for Normal
+};
+
+// Implemented by a front end. BeginProgress, StepProgress, FinishRun and the lookups that use
+// Store() run on the front end's thread, handed over by the worker (which waits for them, except
+// for FinishRun). FinishRun is the worker's very last action, so the front end may destroy the
+// worker inside it.
+class RunFrontEnd {
+public:
+    virtual ~RunFrontEnd() = default;
+
+    virtual void BeginProgress(int rowTotal) = 0;
+    // After every row, whatever happened to it; rowsDone counts the row just finished.
+    virtual void StepProgress(int rowsDone, int rowTotal) = 0;
+    virtual void FinishRun(const RunOutcome& outcome) = 0;
+
+    // The prefecture and city code store; used only on the front end's thread.
+    virtual AreaCityStore& Store() = 0;
+
+    // Set by the worker as its first action, cleared just before FinishRun; read by the front end.
+    std::atomic_bool isRunning{false};
+};
+
+// Status texts of a run, UTF-8.
+inline constexpr const char* kPreparingStatus = "データ取得の準備中です。しばらくお待ちください。";
+// "電話番号リストより 3件/10件 処理中..."
+std::string ProgressStatusText(int rowsDone, int rowTotal);
+
+// Message of a run that ended because the site did not answer.
+inline constexpr const char* kSiteUnreachableMessage =
+    "サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。";
+
+} // namespace quorrel

@@ -1,0 +1,147 @@
+#include "Unithread.h"
+
+#include "AreaCityStore.h"
+#include "Cp932Text.h"
+#include "DataPaths.h"
+#include "DetailPage.h"
+#include "ListFile.h"
+#include "OutputFile.h"
+#include "SiteSearch.h"
+#include "Unicommon.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace quorrel {
+
+namespace {
+
+// A site that left this many rows in a row without any answer is taken as out of reach.
+constexpr int kUnansweredRowsLimit = 3;
+
+const std::string& Cell(const std::vector<std::string>& fields, int column) {
+    static const std::string none;
+    return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? fields[column] : none;
+}
+
+std::string RemoveSigns(std::string text) {
+    for (const char* sign : {"\"", "?", "*", "+"})
+        text = cp932::ReplaceAll(text, sign, "");
+    return text;
+}
+
+std::string Parentheses(const std::string& text, std::string_view open, std::string_view close) {
+    return cp932::ReplaceAll(cp932::ReplaceAll(text, "(", open), ")", close);
+}
+
+const std::string& FullWidthOpen() {
+    static const std::string text = cp932::FromUtf8("（");
+    return text;
+}
+
+const std::string& FullWidthClose() {
+    static const std::string text = cp932::FromUtf8("）");
+    return text;
+}
+
+} // namespace
+
+void PrepareRow(const std::vector<std::string>& fields, const std::array<int, 3>& cellCol, RowFields& row) {
+    row.RowName =
+        cp932::Trim(Parentheses(RemoveSigns(Cell(fields, cellCol[0])), FullWidthOpen(), FullWidthClose()));
+    row.RowAddress = cp932::Trim(Parentheses(RemoveSigns(Cell(fields, cellCol[1])), "-", "-"));
+    row.RowCorpNo = cp932::Trim(Parentheses(RemoveSigns(NarrowDigitsAndSigns(Cell(fields, cellCol[2]))),
+                                            FullWidthOpen(), FullWidthClose()));
+}
+
+TMyThread::TMyThread(Dispatcher& dispatcher, RunFrontEnd& frontEnd, RunSettings settings)
+    : WorkerThread(dispatcher), frontEnd_(frontEnd), settings_(std::move(settings)),
+      scratchFile_(quorrel::ScratchFile()) {}
+
+TMyThread::~TMyThread() {
+    WaitFor();
+}
+
+void TMyThread::Execute() {
+    frontEnd_.isRunning = true;
+    RunOutcome outcome;
+    try {
+        if (auto early = ProcessList())
+            outcome = std::move(*early);
+    } catch (const ListFileError& error) {
+        outcome = {RunEnd::ListFileUnreadable, error.what()};
+    } catch (const OutputFileError& error) {
+        outcome = {RunEnd::OutputFileFailed, error.what()};
+    } catch (const RefDbError& error) {
+        outcome = {RunEnd::ReferenceDatabaseFailed, error.what()};
+    } catch (const std::exception& error) {
+        outcome = {RunEnd::Failed, error.what()};
+    }
+    std::error_code ignored; // a scratch file that cannot be removed harms no later run
+    std::filesystem::remove(scratchFile_, ignored);
+    frontEnd_.isRunning = false;
+    Terminate();
+    // The last action: the front end may destroy this worker inside FinishRun.
+    Post([&frontEnd = frontEnd_, outcome = std::move(outcome)] { frontEnd.FinishRun(outcome); });
+}
+
+std::optional<RunOutcome> TMyThread::ProcessList() {
+    OutputFile output(settings_.saveFileName);
+    const std::vector<std::string> lines = ReadListLines(settings_.listFileName);
+
+    const std::size_t first = settings_.rowHeader ? 1 : 0;
+    row_.RowTotal = static_cast<int>(lines.size() - std::min(first, lines.size()));
+    const int rowTotal = row_.RowTotal;
+    Synchronize([&] { frontEnd_.BeginProgress(rowTotal); });
+
+    std::optional<RunOutcome> outcome;
+    int unansweredRows = 0;
+    int rowsDone = 0;
+    for (std::size_t index = first; index < lines.size(); ++index) {
+        row_.RowCorpNo.clear();
+        row_.RowName.clear();
+        row_.RowAddress.clear();
+        row_.RowSourceUrl.clear();
+
+        const auto fields = SplitListFields(cp932::Trim(lines[index]));
+        if (!fields.empty()) {
+            PrepareRow(fields, settings_.cellCol, row_);
+            try {
+                switch (DispatchRow()) {
+                case SiteAnswer::NoRequest:
+                    break;
+                case SiteAnswer::Answered:
+                    unansweredRows = 0;
+                    break;
+                case SiteAnswer::NoAnswer:
+                    ++unansweredRows;
+                    break;
+                }
+            } catch (const RefDbError& error) {
+                // Without the code tables every further search would go out unnarrowed and quietly
+                // find less; the row keeps its list values and the run ends here.
+                outcome = RunOutcome{RunEnd::ReferenceDatabaseFailed, error.what()};
+            }
+            output.WriteRow(row_);
+        }
+        ++rowsDone;
+        Synchronize([&] { frontEnd_.StepProgress(rowsDone, rowTotal); });
+
+        if (!outcome && unansweredRows >= kUnansweredRowsLimit)
+            outcome = RunOutcome{RunEnd::SiteUnreachable, kSiteUnreachableMessage};
+        if (outcome || Terminated())
+            break;
+    }
+    output.Close();
+    return outcome;
+}
+
+SiteAnswer TMyThread::DispatchRow() {
+    if (!row_.RowName.empty() && !row_.RowAddress.empty())
+        return SearchCorpNo(row_, *this);
+    if (!row_.RowCorpNo.empty())
+        return FetchDetailPage(row_, *this);
+    return SiteAnswer::NoRequest;
+}
+
+} // namespace quorrel

@@ -1,0 +1,52 @@
+#pragma once
+
+// The worker of an extraction run: reads the list file again, looks every row up on the site and
+// writes the output file, reporting to its front end through handed-over steps.
+
+#include "LookupContext.h"
+#include "RowFields.h"
+#include "RunFrontEnd.h"
+#include "WorkerThread.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorrel {
+
+// Fills RowName, RowAddress and RowCorpNo from the fields of one list line: quotes, "?", "*" and "+"
+// removed; parentheses full-width in the name and number, hyphens in the address; trimmed. The
+// number cell is narrowed to ASCII digits first. A role whose column is -1 or beyond the line stays
+// empty.
+void PrepareRow(const std::vector<std::string>& fields, const std::array<int, 3>& cellCol, RowFields& row);
+
+class TMyThread : public WorkerThread, private LookupContext {
+public:
+    TMyThread(Dispatcher& dispatcher, RunFrontEnd& frontEnd, RunSettings settings);
+    ~TMyThread() override; // waits for the thread
+
+    bool Terminated() const override { return WorkerThread::Terminated(); }
+
+protected:
+    void Execute() override;
+
+private:
+    // The row loop. Returns how the run ended when it ended early for a reason of its own.
+    std::optional<RunOutcome> ProcessList();
+    // Looks the prepared row up by name and address, or by corporate number.
+    SiteAnswer DispatchRow();
+
+    // LookupContext
+    void Synchronize(const std::function<void()>& step) override { WorkerThread::Synchronize(step); }
+    AreaCityStore& Store() override { return frontEnd_.Store(); }
+    const std::string& SiteCookie() const override { return settings_.siteCookie; }
+    const std::filesystem::path& ScratchFile() const override { return scratchFile_; }
+
+    RunFrontEnd& frontEnd_;
+    const RunSettings settings_;
+    const std::filesystem::path scratchFile_;
+    RowFields row_;
+};
+
+} // namespace quorrel

@@ -1,0 +1,263 @@
+// quorrel-cli as a user runs it: the built binary, a list file, the stand-in of the site.
+
+#include "Cp932Text.h"
+#include "InstanceLock.h"
+#include "StandInSite.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quorrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A port on 127.0.0.1 on which nothing listens.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class CliRun : public testing::Test {
+protected:
+    static void SetUpTestSuite() { test::StandInSite::Shared(); }
+
+    void SetUp() override {
+        folder_ =
+            fs::path(testing::TempDir()) / ("cli-e2e-" + std::to_string(::getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "db");
+        fs::copy_file(QUORREL_TEST_REFDB, folder_ / "db" / "qrl_data.db");
+        env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
+                {"XDG_RUNTIME_DIR", folder_.string()}, // the instance lock of this test only
+                {"QUORREL_SITE_URL", Site().BaseUrl()},
+                {"QUORREL_CA_BUNDLE", Site().CaBundle().string()}};
+        Site().Reset();
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    static test::StandInSite& Site() { return test::StandInSite::Shared(); }
+
+    // The list file, written in cp932.
+    fs::path List(const std::string& utf8) {
+        const auto file = folder_ / "list.csv";
+        std::ofstream(file, std::ios::binary) << cp932::FromUtf8(utf8);
+        return file;
+    }
+
+    pid_t Spawn(const std::vector<std::string>& arguments) {
+        std::vector<std::string> args{QUORREL_CLI};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::map<std::string, std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            const auto equals = text.find('=');
+            variables[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
+        }
+        for (const auto& [name, value] : env_)
+            variables[name] = value;
+        std::vector<std::string> envTexts;
+        for (const auto& [name, value] : variables)
+            envTexts.push_back(name + "=" + value);
+        std::vector<char*> argv, envp;
+        for (auto& text : args)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        for (auto& text : envTexts)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder_ / "stdout.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder_ / "stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(error, 0) << "cannot start " << argv[0];
+        return pid;
+    }
+
+    static int Wait(pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    int Run(const std::vector<std::string>& arguments) { return Wait(Spawn(arguments)); }
+
+    std::string Stderr() const { return ReadBytes(folder_ / "stderr.txt"); }
+    std::string Output(const std::string& name = "out.csv") const {
+        return cp932::ToUtf8(ReadBytes(folder_ / name));
+    }
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Url(const std::string& number) const {
+        return Site().BaseUrl() + "henkorireki-johoto.html?selHouzinNo=" + number;
+    }
+
+    fs::path folder_;
+    std::map<std::string, std::string> env_;
+};
+
+const std::string kHeader = "\"法人番号\",\"会社名\",\"住所\",\"取得元URL\"\r\n";
+
+TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
+    const auto list = List("会社名,住所,法人番号\r\n"
+                           "(株)さくら物産,大阪府大阪市北区梅田,\r\n" // searched: the 大阪府 one of two
+                           "存在しない株式会社,東京都千代田区,1111111111111\r\n" // searched, not found
+                           "\r\n"                                                // blank: no line
+                           ",,８１０００００００１３４４\r\n"                    // detail, full-width digits
+                           "名前だけ,,9999999999999\r\n"); // detail of an unknown number
+    std::ofstream(folder_ / "out.csv") << "an earlier output that is replaced";
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col=1", "--number-col", "2", list.string(), Path("out")}), 0)
+        << Stderr();
+    EXPECT_EQ(Output(),
+              kHeader + "\"5100000003046\",\"（株）さくら物産\",\"大阪府大阪市北区梅田\",\"" +
+                  Url("5100000003046") +
+                  "\"\r\n"
+                  "\"1111111111111\",\"存在しない株式会社\",\"東京都千代田区\",\"\"\r\n"
+                  "\"8100000001344\",\"合資会社かえで屋\",\"大阪府大阪市北区 梅田１丁目５番１０号\",\"" +
+                  Url("8100000001344") +
+                  "\"\r\n"
+                  "\"9999999999999\",\"名前だけ\",\"\",\"" +
+                  Url("9999999999999") + "\"\r\n");
+    EXPECT_NE(Stderr().find("データ取得の準備中です。しばらくお待ちください。\n"), std::string::npos);
+    EXPECT_NE(Stderr().find("電話番号リストより 5件/5件 処理中...\n"), std::string::npos);
+    EXPECT_EQ(Site().Violations(), std::vector<std::string>{});
+}
+
+TEST_F(CliRun, RowWhoseRequestFailsNeverGetsTheRowBeforesData) {
+    // A space in the number makes a URL that never leaves the client: no answer for that row.
+    const auto list = List(",,2100000001011\n,,21000 00001011\n");
+    EXPECT_EQ(Run({"--no-header", "--number-col", "2", list.string(), Path("out.csv")}), 0) << Stderr();
+    EXPECT_EQ(Output(),
+              kHeader +
+                  "\"2100000001011\",\"株式会社あおば商事\",\"東京都千代田区 丸の内１丁目１番１号\",\"" +
+                  Url("2100000001011") + "\"\r\n\"21000 00001011\",\"\",\"\",\"\"\r\n");
+    EXPECT_EQ(Site().Violations(), std::vector<std::string>{});
+}
+
+TEST_F(CliRun, UnreachableSiteEndsTheRunAfterThreeSilentRows) {
+    env_["QUORREL_SITE_URL"] = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    const auto list =
+        List("n,a,c\n名前だけ,,\n,,2100000001011\n,,7100000001048\n名前だけ,,\n,,2100000001085\n"
+             ",,7100000001122\n");
+    EXPECT_EQ(Run({"--name-col", "0", "--number-col", "2", list.string(), Path("out.csv")}), 5);
+    EXPECT_EQ(Output(), kHeader + "\"\",\"名前だけ\",\"\",\"\"\r\n\"2100000001011\",\"\",\"\",\"\"\r\n"
+                                  "\"7100000001048\",\"\",\"\",\"\"\r\n\"\",\"名前だけ\",\"\",\"\"\r\n"
+                                  "\"2100000001085\",\"\",\"\",\"\"\r\n");
+    EXPECT_NE(Stderr().find("サイトへのアクセスができませんでした。"), std::string::npos) << Stderr();
+}
+
+TEST_F(CliRun, InterruptStopsAfterTheRowInProgress) {
+    std::string rows;
+    for (int i = 0; i < 8; ++i)
+        rows += ",,2100000001011\n";
+    const auto list = List(rows);
+    const pid_t cli = Spawn({"--no-header", "--number-col", "2", list.string(), Path("out.csv")});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto linesWritten = [this] {
+        const std::string output = Output();
+        return std::count(output.begin(), output.end(), '\n');
+    };
+    while (linesWritten() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ::kill(cli, SIGINT);
+    EXPECT_EQ(Wait(cli), 130) << Stderr();
+    const std::string output = Output();
+    const auto lines = std::count(output.begin(), output.end(), '\n');
+    EXPECT_GE(lines, 2);
+    EXPECT_LE(lines, 3) << "at most the row in progress is finished";
+    EXPECT_TRUE(output.ends_with("\r\n"));
+    EXPECT_FALSE(fs::exists(folder_ / "db" / "tmp.dat"));
+}
+
+TEST_F(CliRun, ChecksBeforeARunAsTheWindowDoes) {
+    List("会社名,住所,法人番号\nあおば,東京都,\nさくら,大阪府,0\n");
+    const std::string list = Path("list.csv");
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{}, 2, "LIST_FILE"},
+        {{"--bogus", list, Path("o")}, 2, "--bogus"},
+        {{"--name-col", "x", list, Path("o")}, 2, "column number"},
+        {{"--number-col", "2", list, Path("o")}, 2, "法人番号項目の関連付け設定が正しくありません。"},
+        {{"--name-col", "0", list, Path("o")},
+         2,
+         "企業名または住所項目の関連付けが未設定です。\n各列の関連付け設定を行ってください。"},
+        {{"--name-col", "0", "--address-col", "3", list, Path("o")}, 2, "no column 3"},
+        {{"--name-col", "0", "--address-col", "1", list, Path("LIST")},
+         2,
+         "リストファイルと同じファイル名は指定できません。"},
+        {{"--name-col", "0", "--address-col", "1", Path("none.csv"), Path("o")}, 3, "none.csv"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.arguments), c.exitCode) << testing::PrintToString(c.arguments);
+        EXPECT_NE(Stderr().find(c.message), std::string::npos) << Stderr();
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "o.csv"));
+
+    std::ofstream(folder_ / "out.csv") << "open elsewhere";
+    std::ofstream(folder_ / ".~lock.out.csv#") << "lock";
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list, Path("out.csv")}), 4);
+    EXPECT_NE(
+        Stderr().find("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"),
+        std::string::npos);
+    EXPECT_EQ(ReadBytes(folder_ / "out.csv"), "open elsewhere");
+
+    fs::remove(folder_ / "db" / "qrl_data.db");
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list, Path("o")}), 3);
+    EXPECT_NE(Stderr().find("DBファイルの設定が正しくありません。\n管理者に確認してください。"),
+              std::string::npos);
+}
+
+TEST_F(CliRun, OnlyOneInstanceRuns) {
+    const auto list = List("a,b\n");
+    ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    InstanceLock window;
+    ASSERT_TRUE(window.Acquired());
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 1);
+    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+}
+
+TEST_F(CliRun, HelpExplainsTheExitCodes) {
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(ReadBytes(folder_ / "stdout.txt").find("130  stopped by SIGINT or SIGTERM"), std::string::npos);
+}
+
+} // namespace
+} // namespace quorrel
