@@ -84,6 +84,9 @@ private:
         curl_share_setopt(share_.get(), CURLSHOPT_UNLOCKFUNC, &CookieStore::Unlock);
         curl_share_setopt(share_.get(), CURLSHOPT_USERDATA, this);
         curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        // TLS sessions are resumed across requests: each request still opens its own connection,
+        // but skips the full handshake.
+        curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
     static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<CookieStore*>(self)->mutexes_.at(data).lock();

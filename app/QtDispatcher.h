@@ -1,0 +1,25 @@
+#pragma once
+
+// Hands the worker's steps to the window's thread: each step is queued to the event loop of the
+// thread that owns the context object and runs the next time that loop processes its events.
+
+#include "WorkerThread.h"
+
+#include <QObject>
+
+namespace quorrel {
+
+class QtDispatcher : public Dispatcher {
+public:
+    // context: an object living on the window's thread, usually the window itself. It must outlive
+    // every run that dispatches through it; Qt drops steps still queued for an object that is
+    // destroyed.
+    explicit QtDispatcher(QObject& context) : context_(context) {}
+
+    void Dispatch(std::function<void()> step) override;
+
+private:
+    QObject& context_;
+};
+
+} // namespace quorrel

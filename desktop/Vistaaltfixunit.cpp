@@ -1,0 +1,72 @@
+#include "Vistaaltfixunit.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <algorithm>
+
+namespace quorrel {
+
+TFormObj::TFormObj(QWidget* form, bool repaintAll) : RepaintAll(repaintAll), form_(form) {
+    form->installEventFilter(this);
+}
+
+bool TFormObj::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_ && event->type() == TVistaAltFix::UpdateUiStateEvent())
+        NeedsRepaint = true;
+    return false; // the window handles every event as before
+}
+
+void TFormObj::RepaintIfNeeded() {
+    if (!NeedsRepaint || !form_)
+        return;
+    NeedsRepaint = false;
+    // One update of the window repaints it and every widget inside it, native ones included, parents
+    // before their children; updating each widget as well would paint the window twice.
+    form_->update();
+}
+
+TVistaAltFix::TVistaAltFix(QObject* owner, bool watchForms) : QObject(owner), active_(watchForms) {
+    if (!active_)
+        return;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &TVistaAltFix::ApplicationEventsIdle);
+}
+
+TVistaAltFix::~TVistaAltFix() = default;
+
+QEvent::Type TVistaAltFix::UpdateUiStateEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool TVistaAltFix::Watches(const QWidget* form) const {
+    return std::any_of(watchers_.begin(), watchers_.end(),
+                       [form](const auto& watcher) { return watcher->Form() == form; });
+}
+
+void TVistaAltFix::ApplicationEventsIdle() {
+    if (!active_)
+        return;
+    for (auto& watcher : watchers_)
+        watcher->InUse = false;
+
+    for (QWidget* form : QApplication::topLevelWidgets()) {
+        auto found = std::find_if(watchers_.begin(), watchers_.end(),
+                                  [form](const auto& watcher) { return watcher->Form() == form; });
+        if (found != watchers_.end())
+            (*found)->InUse = true;
+        else
+            watchers_.push_back(std::make_unique<TFormObj>(form, RepaintAll));
+    }
+
+    // Last to first, so that removing an entry leaves the ones still to visit in place.
+    for (auto it = watchers_.size(); it-- > 0;) {
+        if (watchers_[it]->InUse)
+            watchers_[it]->RepaintIfNeeded();
+        else
+            watchers_.erase(watchers_.begin() + static_cast<std::ptrdiff_t>(it));
+    }
+}
+
+} // namespace quorrel
