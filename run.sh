@@ -5,6 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+demo=0
+if [ "${1:-}" = "--demo" ]; then
+    demo=1
+    shift
+fi
+
 tools/install-deps.sh test
 cmake -S . -B build -G Ninja -DQUORREL_GUI=ON
 cmake --build build -j "$(nproc)"
@@ -13,4 +19,54 @@ if [ ! -x build/bin/quorrel ]; then
     echo "The window is not built yet; the batch tool is build/bin/quorrel-cli." >&2
     exit 1
 fi
-exec build/bin/quorrel "$@"
+if [ "$demo" = 0 ]; then
+    exec build/bin/quorrel "$@"
+fi
+
+# The demo: a throw-away CA, the stand-in of the site on 127.0.0.1, and a db/ folder of its own, so
+# that nothing of the user's settings is touched. Everything goes when the window closes.
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorrel-demo.XXXXXX")
+site_pid=
+cleanup() {
+    if [ -n "$site_pid" ]; then
+        kill "$site_pid" 2>/dev/null || true
+        wait "$site_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+tests/site/make_test_ca.sh "$work/ca" >/dev/null
+python3 tests/site/standin_site.py --cert "$work/ca/server.pem" --key "$work/ca/server.key" --port 0 \
+    >"$work/site.out" 2>"$work/site.log" &
+site_pid=$!
+for _ in $(seq 100); do
+    grep -q '^READY ' "$work/site.out" 2>/dev/null && break
+    sleep 0.1
+done
+port=$(sed -n 's/^READY \([0-9]*\)$/\1/p' "$work/site.out")
+if [ -z "$port" ]; then
+    echo "The stand-in of the site did not start:" >&2
+    cat "$work/site.log" >&2
+    exit 1
+fi
+
+mkdir -p "$work/db"
+cp build/bin/db/qrl_data.db "$work/db/"
+# Lists are cp932, as the users' are.
+iconv -f UTF-8 -t CP932 tests/site/demo_list.utf8.csv >"$work/顧客リスト.csv"
+
+echo "Demo: the site is the stand-in at https://127.0.0.1:$port/; the list is $work/顧客リスト.csv"
+echo "(that folder, with any output saved in it, is removed when the window closes)."
+echo "Click the column titles to assign company name, address and corporate number, then 取得開始."
+export QUORREL_SITE_URL="https://127.0.0.1:$port/"
+export QUORREL_CA_BUNDLE="$work/ca/ca.pem"
+export QUORREL_DB_DIR="$work/db"
+export QUORREL_OPEN_LIST="$work/顧客リスト.csv"
+# Qt WebEngine's sandbox cannot run as root.
+if [ "$(id -u)" = 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+root=$(pwd)
+cd "$work"
+"$root/build/bin/quorrel" "$@"

@@ -7,9 +7,18 @@
 #include "GridCellPainter.h"
 #include "IniFile.h"
 #include "ListFile.h"
+#include "OutputTarget.h"
+#include "RoleCheck.h"
+#include "RunCompletion.h"
+#include "SiteAddress.h"
+#include "SiteCookieBrowser.h"
+#include "Unithread.h"
+#include "Vistaaltfixunit.h"
+#include "W7taskbar.h"
 #include "WorkerThread.h"
 #include "ui_MainForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -41,6 +50,7 @@ const QColor olive(128, 128, 0);
 const std::array<QColor, 3> roleColours{teal, purple, olive};
 
 const QString listFilter = QStringLiteral("CSVファイル (*.csv)");
+const QString defaultOutputName = QStringLiteral("法人番号抽出リスト.csv");
 
 // The window's fonts are those of Japanese Windows; where they are missing the metric-compatible
 // IPA fonts take their place.
@@ -118,14 +128,18 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     connect(ui->btnSelFile, &QPushButton::clicked, this, &TFrmMain::btnSelFileClick);
     // Like the check box's click event, this also runs when the settings change the state.
     connect(ui->chkRowHeader, &QCheckBox::toggled, this, &TFrmMain::chkRowHeaderClick);
+    connect(ui->btnAction, &QPushButton::clicked, this, &TFrmMain::btnActionClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(false); });
 
     FormCreate();
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain() {
+    WaitForWorker();
+}
 
 void TFrmMain::FormCreate() {
-    // The accelerator underline repaint fix is created here, before the system menu is set up.
+    altFix = new TVistaAltFix(this);
 
     // Move, Minimize and Close only: a fixed size and no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -139,7 +153,8 @@ void TFrmMain::FormCreate() {
     dbFound = false;
     const auto database = ReferenceDatabase();
 
-    // Taskbar progress is set up here; it sets taskbarReady when the desktop offers it.
+    // Taskbar progress wherever the desktop's launcher integration can be reached.
+    taskbarReady = InitializeTaskbarAPI();
 
     std::error_code error;
     if (std::filesystem::is_regular_file(database, error)) {
@@ -213,8 +228,25 @@ void TFrmMain::FormCloseQuery(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // A run is active: the run's own close handling decides; this request does not close.
+    // A run is active: this request never closes the window; the run ends the program later
+    // through EndRun, after the worker's row in progress.
     event->ignore();
+    const auto answer = AppDialogs::Current().Message(
+        this, {QStringLiteral("抽出処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
+               QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+    if (answer != QMessageBox::Yes)
+        return;
+    if (!runActive) {
+        // The run ended while the question was shown: the window closes the normal way.
+        try {
+            SaveSettings();
+        } catch (const std::exception&) {
+        }
+        event->accept();
+        return;
+    }
+    runResult = runResult == 5 ? 6 : 5;
+    btnCancelClick(false);
 }
 
 void TFrmMain::SetControlMode(int mode) {
@@ -487,6 +519,260 @@ void TFrmMain::SetStatusText(const QString& text, const QColor& colour) {
 void TFrmMain::RepaintGrid() {
     ui->sGrid->viewport()->update();
     ui->sGrid->horizontalHeader()->viewport()->update();
+}
+
+void TFrmMain::btnActionClick() {
+    // Read before anything changes, so that a wrong site address leaves the window as it was.
+    const SiteAddress& site = CurrentSite();
+
+    if (cellCol[2] >= 0) {
+        if (!CorporateNumberColumnHoldsNumbers()) {
+            ShowError(this, QStringLiteral("法人番号項目の関連付け設定が正しくありません。"));
+            return;
+        }
+        const auto answer = AppDialogs::Current().Message(
+            this,
+            {QStringLiteral("設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？"),
+             QStringLiteral("処理確認"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+             QMessageBox::No});
+        if (answer != QMessageBox::Yes)
+            return;
+    } else if (cellCol[0] < 0 || cellCol[1] < 0) {
+        ShowError(this,
+                  QStringLiteral(
+                      "企業名または住所項目の関連付けが未設定です。\n各列の関連付け設定を行ってください。"));
+        return;
+    }
+
+    saveFileName = defaultOutputName;
+    const QString chosen = AppDialogs::Current().SaveFileName(
+        this, {QStringLiteral("取得情報の保存先を指定してください"), listFilter, saveFileName});
+    if (chosen.isEmpty())
+        return;
+    const auto output = WithCsvExtension(ToPath(chosen));
+    saveFileName = QFile::decodeName(QByteArray::fromStdString(output.string()));
+    if (SameFileName(output, ToPath(ui->txtFileName->text()))) {
+        ShowError(
+            this,
+            QStringLiteral(
+                "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"));
+        return;
+    }
+    if (!DeleteExistingOutput(output)) {
+        ShowError(this,
+                  QStringLiteral(
+                      "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+        return;
+    }
+
+    runResult = 0;
+    runOutcome = RunOutcome{};
+    // The busy cursor is an override; restoring it brings savedCursor back.
+    savedCursor =
+        QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : cursor().shape();
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    busyCursorShown = true;
+
+    SetControlMode(cmRunning);
+    SetAcceptDroppedFiles(false);
+    runActive = true;
+
+    SetStatusText(QString::fromUtf8(kPreparingStatus),
+                  palette().color(QPalette::Active, QPalette::WindowText));
+    repaint();
+
+    if (!siteCookie.empty()) {
+        StartWorker();
+        return;
+    }
+    // The first run of the program: the site's cookie comes from its own page, loaded the way a
+    // browser loads it. The browser is muted and makes no navigation sounds.
+    if (!webBrowser) {
+        webBrowser = std::make_unique<SiteCookieBrowser>(QString::fromStdString(site.caBundle));
+        connect(webBrowser.get(), &SiteCookieBrowser::documentComplete, this,
+                &TFrmMain::webBrowserDocumentComplete);
+        connect(webBrowser.get(), &SiteCookieBrowser::loadFailed, this, &TFrmMain::webBrowserLoadFailed);
+    }
+    waitingForCookie = true;
+    webBrowser->Navigate(SiteCookieBrowser::CookiePageUrl(site.baseUrl));
+}
+
+bool TFrmMain::CorporateNumberColumnHoldsNumbers() const {
+    std::vector<std::string> cells;
+    for (int row = ui->chkRowHeader->isChecked() ? 2 : 1; row < GridRowCount(); ++row)
+        cells.push_back(cp932::FromUtf8(CellText(cellCol[2], row).toStdString()));
+    return AnyCellCountsAsNumber(cells);
+}
+
+void TFrmMain::webBrowserDocumentComplete(const QUrl& url, const QString& cookieText) {
+    if (!url.toString().contains(QString::fromStdString(CurrentSite().host)))
+        return;
+    siteCookie = cp932::FromUtf8(cookieText.toStdString());
+    // Frames and later documents of the site replace the cookie, but only a run that still waits
+    // for it starts: the run may have been cancelled while the page was loading.
+    if (!waitingForCookie)
+        return;
+    waitingForCookie = false;
+    StartWorker();
+}
+
+void TFrmMain::webBrowserLoadFailed(const QUrl& url) {
+    // Without the page the site cannot be reached now; the run ends with that message rather than
+    // waiting for a document that never comes.
+    if (!waitingForCookie || !url.toString().contains(QString::fromStdString(CurrentSite().host)))
+        return;
+    waitingForCookie = false;
+    EndRun(9);
+}
+
+void TFrmMain::StartWorker() {
+    if (worker)
+        return;
+    RunSettings settings;
+    settings.cellCol = cellCol;
+    settings.saveFileName = ToPath(saveFileName);
+    settings.listFileName = ToPath(ui->txtFileName->text());
+    settings.rowHeader = ui->chkRowHeader->isChecked();
+    settings.siteCookie = siteCookie; // the worker's own copy
+    worker = std::make_unique<TMyThread>(dispatcher, *this, std::move(settings));
+    worker->Start();
+}
+
+void TFrmMain::BeginProgress(int rowTotal) {
+    ui->prgBar->setMinimum(0);
+    // A maximum of 0 would turn the bar into a busy indicator; a run without rows never steps.
+    ui->prgBar->setMaximum(std::max(rowTotal, 1));
+    ui->prgBar->setValue(0);
+    SetStatusText(QString::fromUtf8(kPreparingStatus),
+                  palette().color(QPalette::Active, QPalette::WindowText));
+}
+
+void TFrmMain::StepProgress(int, int) {
+    ui->prgBar->setValue(ui->prgBar->value() + 1);
+    const int position = ui->prgBar->value();
+    const int maximum = ui->prgBar->maximum();
+    if (taskbarReady)
+        SetTaskbarProgressValue(position, maximum);
+    SetStatusText(QString::fromStdString(ProgressStatusText(position, maximum)),
+                  palette().color(QPalette::Active, QPalette::WindowText));
+}
+
+void TFrmMain::FinishRun(const RunOutcome& outcome) {
+    // The worker posts this as its very last action, so its thread is about to return: joining it
+    // here is short, and the window never forgets a worker that still runs.
+    std::unique_ptr<WorkerThread> finished = std::move(worker);
+    if (finished)
+        finished->WaitFor();
+    finished.reset();
+    if (destroying)
+        return;
+    runOutcome = outcome;
+    btnCancelClick(true);
+}
+
+AreaCityStore& TFrmMain::Store() {
+    if (!Adocn)
+        throw std::runtime_error("The reference database db/qrl_data.db is missing.");
+    return *Adocn;
+}
+
+void TFrmMain::btnCancelClick(bool fromWorker) {
+    // A worker that was started but has not yet set isRunning counts as running too.
+    const bool running = isRunning || worker != nullptr;
+    if (runResult == 0 && running) {
+        const auto answer = AppDialogs::Current().Message(
+            this, {QStringLiteral("抽出処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
+                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+        // The run may have ended while the question was shown.
+        if (answer != QMessageBox::Yes || !runActive)
+            return;
+        runResult = 2;
+        if (worker)
+            worker->Terminate();
+        return;
+    }
+    if (runResult == 5 && running) {
+        if (worker)
+            worker->Terminate();
+        runResult = 6;
+        return;
+    }
+    if (running) {
+        // A cancel or a close is already pending: the worker's last step ends the run, so a further
+        // click must neither end it early nor let a new run start beside the worker.
+        return;
+    }
+    if (!runActive)
+        return;
+    int result = runResult;
+    if (!fromWorker && result == 0)
+        result = 2; // cancelled while the cookie page was loading: nothing has run
+    else if (result == 0 && runOutcome.end == RunEnd::SiteUnreachable)
+        result = 9;
+    EndRun(result);
+}
+
+void TFrmMain::EndRun(int result) {
+    runResult = result;
+    if (busyCursorShown) {
+        QGuiApplication::restoreOverrideCursor();
+        busyCursorShown = false;
+    }
+    if (waitingForCookie) {
+        // Ends the navigation. A stopped page may still report its load, and could then start or
+        // end the next run: the next run gets a browser of its own.
+        waitingForCookie = false;
+        webBrowser.reset();
+    }
+
+    // The engine's own failures (list unreadable, output not writable, reference data) end the run
+    // with their message in place of the completion question.
+    const bool failed = runOutcome.end != RunEnd::Normal && runOutcome.end != RunEnd::SiteUnreachable;
+    if (result == 0 && !failed) {
+        RunCompletion::Current().Signal(this);
+        const auto answer = AppDialogs::Current().Message(
+            this, {QStringLiteral("抽出処理が完了しました。\n保存した一覧のファイルを開きますか？"),
+                   QStringLiteral("処理確認"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No});
+        if (answer == QMessageBox::Yes) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(ToPath(saveFileName), error))
+                RunCompletion::Current().OpenWithAssociatedApplication(saveFileName);
+            else
+                ShowError(this, QStringLiteral("該当するファイルが見つかりませんでした。"));
+        }
+    }
+    if (result == 5 || result == 6) {
+        ui->btnCancel->setEnabled(false);
+        SaveSettings(); // an error is shown by the application and the program goes on
+        runActive = false;
+        TerminateApplication();
+        return;
+    }
+    if (result == 9) {
+        ShowError(this, QString::fromUtf8(kSiteUnreachableMessage));
+    } else if (failed && result != 2) {
+        ShowError(this, QString::fromStdString(runOutcome.message));
+    }
+
+    runActive = false;
+    if (taskbarReady)
+        SetTaskbarProgressState(tbpsNone);
+    SetAcceptDroppedFiles(true);
+    SetControlMode(cmReady);
+}
+
+void TFrmMain::WaitForWorker() {
+    if (!worker)
+        return;
+    destroying = true;
+    worker->Terminate();
+    // The worker may be waiting for a step of the window's thread; those run here until it ends.
+    // Its last step is always a posted FinishRun, so waiting for events never waits forever; that
+    // step joins the thread and clears worker.
+    while (worker)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    worker.reset();
 }
 
 } // namespace quorrel

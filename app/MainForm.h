@@ -1,13 +1,16 @@
 #pragma once
 
-// The main window: choosing and previewing the list file, assigning column roles, and the control
-// modes that the run switches between.
+// The main window: choosing and previewing the list file, assigning column roles, and running the
+// extraction: its start, its progress, cancelling it, closing during it and its end.
+
+#include "QtDispatcher.h"
+#include "RunFrontEnd.h"
 
 #include <QEvent>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,11 +25,15 @@ class TFrmMain;
 namespace quorrel {
 
 class AreaCityStore;
+class SiteCookieBrowser;
+class TVistaAltFix;
 class WorkerThread;
 
 enum TControlMode { cmEmpty = 0, cmReady = 1, cmRunning = 2 };
 
-class TFrmMain : public QWidget {
+// The window is the front end of the runs it starts: the worker hands BeginProgress, StepProgress,
+// FinishRun and the code lookups (Store) to the window's thread.
+class TFrmMain : public QWidget, public RunFrontEnd {
     Q_OBJECT
 
 public:
@@ -55,6 +62,16 @@ public:
 
     void sGridDrawCell(QPainter& painter, int column, int row, const QRect& rect);
 
+    // The output file of the current or last run.
+    const QString& SaveFileName() const { return saveFileName; }
+    bool TaskbarReady() const { return taskbarReady; }
+
+    // RunFrontEnd, on the window's thread.
+    void BeginProgress(int rowTotal) override;
+    void StepProgress(int rowsDone, int rowTotal) override;
+    void FinishRun(const RunOutcome& outcome) override;
+    AreaCityStore& Store() override;
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +93,18 @@ private:
     void lblCellTextClick(QObject* label);
     void sGridMouseUp(const QPoint& headerPosition);
 
+    void btnActionClick();
+    bool CorporateNumberColumnHoldsNumbers() const;
+    void webBrowserDocumentComplete(const QUrl& url, const QString& cookieText);
+    void webBrowserLoadFailed(const QUrl& url);
+    void StartWorker();
+    // fromWorker: run by the worker's last step rather than by a click.
+    void btnCancelClick(bool fromWorker);
+    void EndRun(int result);
+    // Joins a worker that still runs (the window is being destroyed): it is told to stop and its
+    // remaining steps are run, so that no step is left waiting for a window that is gone.
+    void WaitForWorker();
+
     void SetCellText(int column, int row, const QString& text);
     void SetGridRowCount(int rows);
     void SetGridColumnCount(int columns);
@@ -86,20 +115,38 @@ private:
     void TerminateApplication();
 
     std::unique_ptr<Ui::TFrmMain> ui;
+    TVistaAltFix* altFix = nullptr; // owned by the window as its child
 
-    // Read by the worker of a run from its own thread; the window leaves them alone while a run
-    // is active (mode cmRunning disables every control that changes them).
+    // Runs the worker's steps on the window's thread; declared before the worker, which uses it.
+    QtDispatcher dispatcher{*this};
+
+    // The worker gets a copy of these when it starts (RunSettings); the window leaves them alone
+    // while a run is active anyway (mode cmRunning disables every control that changes them).
+    // isRunning, written by the worker, comes with RunFrontEnd.
     std::unique_ptr<WorkerThread> worker;
     std::array<std::int32_t, 3> cellCol{-1, -1, -1};
     bool taskbarReady = false;
-    std::atomic_bool isRunning{false}; // written by the worker
     QString saveFileName;
     std::string siteCookie; // cp932, as the HTTP client sends it
 
     bool dbFound = false;
     bool dropInProgress = false;
+    // How the current run ends: 0 to its end, 2 cancelled, 5 close requested, 6 close pending,
+    // 9 the site could not be reached.
     int runResult = 0;
     Qt::CursorShape savedCursor = Qt::ArrowCursor;
+    bool busyCursorShown = false;
+
+    // From the start button until EndRun returns the window to ready.
+    bool runActive = false;
+    // The run waits for the hidden browser's cookie before its worker starts.
+    bool waitingForCookie = false;
+    // How the engine ended the last run; an error ends the run with its message.
+    RunOutcome runOutcome;
+    bool destroying = false;
+
+    // The hidden browser that loads a page of the site for its cookie; made for the first run.
+    std::unique_ptr<SiteCookieBrowser> webBrowser;
 
     // The reference database (prefecture and city codes); opened by its first statement.
     std::unique_ptr<AreaCityStore> Adocn;

@@ -57,11 +57,13 @@ QUrl SiteCookieBrowser::CookiePageUrl(const std::string& baseUrl) {
 
 void SiteCookieBrowser::Navigate(const QUrl& url) {
     ++generation_;
+    stopped_ = false;
     page_->load(url);
 }
 
 void SiteCookieBrowser::Stop() {
     ++generation_;
+    stopped_ = true;
     page_->triggerAction(QWebEnginePage::Stop);
 }
 
@@ -72,8 +74,11 @@ void SiteCookieBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& loading) {
         loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
         (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
          loading.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && !loading.isErrorPage());
-    if (!documentLoaded)
+    if (!documentLoaded) {
+        if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus && !stopped_)
+            emit loadFailed(loading.url());
         return;
+    }
     const QUrl url = loading.url();
     const quint64 generation = generation_;
     // The application's own script world: a page script cannot replace the getter it reads.

@@ -48,6 +48,9 @@ public:
 signals:
     // A document of the page finished loading; cookieText is its document.cookie ("a=1; b=2").
     void documentComplete(QUrl url, QString cookieText);
+    // The page could not be loaded at all (no connection, a refused certificate); not reported for
+    // a navigation that Stop ended.
+    void loadFailed(QUrl url);
 
 private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& loading);
@@ -57,6 +60,7 @@ private:
     // Bumped by Stop and Navigate so that a cookie read still under way for an earlier load is
     // dropped.
     quint64 generation_ = 0;
+    bool stopped_ = false;
     // Declared in this order so that the page goes before its profile.
     std::unique_ptr<QWebEngineProfile> profile_;
     std::unique_ptr<QWebEnginePage> page_;

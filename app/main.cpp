@@ -39,10 +39,21 @@ int main(int argc, char** argv) {
     if (!lock.Acquired())
         return 1; // another instance runs: end silently
 
+    // The hidden browser (Qt WebEngine) shares OpenGL contexts with the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     quorrel::QuorrelApplication app(argc, argv);
+    // The desktop file that names the program to the taskbar (resources/quorrel.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorrel"));
     try {
         quorrel::TFrmMain FrmMain;
         FrmMain.show();
+        // QUORREL_OPEN_LIST names a list file to open at start-up, as if it had been dropped onto the
+        // window (./run.sh --demo uses it); the program reads no command-line arguments.
+        if (const QString list = qEnvironmentVariable("QUORREL_OPEN_LIST"); !list.isEmpty()) {
+            // Queued behind the window's own start-up message, which loads the settings first.
+            QMetaObject::invokeMethod(
+                &FrmMain, [&FrmMain, list] { FrmMain.OpenListFile(list); }, Qt::QueuedConnection);
+        }
         if (qEnvironmentVariableIntValue("QUORREL_BENCH_STARTUP") == 1) {
             // Queued behind the window's own start-up message.
             QMetaObject::invokeMethod(

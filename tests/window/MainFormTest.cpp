@@ -245,9 +245,10 @@ private slots:
         window->SetControlMode(7); // not a mode: nothing changes
         QVERIFY(Control<QPushButton>("btnCancel")->isEnabled());
 
-        // While a run is active a close request does not close the window.
-        QVERIFY(!window->close());
-        QVERIFY(window->isVisible());
+        // While the Cancel button is enabled a close request asks first (the run tests answer it).
+        window->close();
+        QVERIFY(!dialogs->messages.empty());
+        QCOMPARE(dialogs->messages.back().text, QString("抽出処理の実行中ですが終了しますか？"));
 
         Control<QProgressBar>("prgBar")->setValue(40);
         window->SetControlMode(cmEmpty);

@@ -68,19 +68,23 @@ private slots:
         site_->Reset();
         SiteCookieBrowser browser(otherCa_.filePath("ca.pem"));
         QSignalSpy complete(&browser, &SiteCookieBrowser::documentComplete);
+        QSignalSpy failed(&browser, &SiteCookieBrowser::loadFailed);
         browser.Navigate(SiteCookieBrowser::CookiePageUrl(site_->BaseUrl()));
         RunEventLoopFor(4000);
         QCOMPARE(complete.count(), 0);
+        QVERIFY(failed.count() >= 1);
         QCOMPARE(QByteArray::fromStdString(site_->Requests()).trimmed(), QByteArray("[]"));
     }
 
     void reportsNothingOnceStopped() {
         SiteCookieBrowser browser(PathText(site_->CaBundle()));
         QSignalSpy complete(&browser, &SiteCookieBrowser::documentComplete);
+        QSignalSpy failed(&browser, &SiteCookieBrowser::loadFailed);
         browser.Navigate(SiteCookieBrowser::CookiePageUrl(site_->BaseUrl()));
         browser.Stop();
         RunEventLoopFor(3000);
         QCOMPARE(complete.count(), 0);
+        QCOMPARE(failed.count(), 0);
     }
 
     void chainCheckAgainstTheBundle_data() {

@@ -1,0 +1,602 @@
+// Whole runs from the window against the HTTPS stand-in of the site: the start button's checks, the
+// hidden browser's cookie, progress, cancelling, closing during a run, the end of a run and the
+// taskbar progress. Runs under xvfb-run on a private session bus (dbus-run-session).
+//
+// The site is this test's own stand-in, so that the last test can take it away; the test slots run
+// in the order they are declared.
+
+#include "AppDialogs.h"
+#include "Cp932Text.h"
+#include "MainForm.h"
+#include "RunCompletion.h"
+#include "StandInSite.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace quorrel;
+
+namespace {
+
+constexpr int kRunTimeout = 60000;
+
+const QString kConfirmNumbers = "設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？";
+const QString kCompletion = "抽出処理が完了しました。\n保存した一覧のファイルを開きますか？";
+const QString kCancelQuestion = "抽出処理を中断します。\nよろしいですか？";
+const QString kCloseQuestion = "抽出処理の実行中ですが終了しますか？";
+const QString kUnreachable =
+    "サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。";
+
+// Answers the application's dialogs in place of the user: by default the focused button, or what
+// answer says for a text; remembers every request.
+class ScriptedDialogs final : public AppDialogs {
+public:
+    QMessageBox::StandardButton Message(QWidget*, const MessageRequest& request) override {
+        messages.push_back(request);
+        if (answer)
+            if (const auto button = answer(request); button != QMessageBox::NoButton)
+                return button;
+        return request.defaultButton;
+    }
+    QString OpenFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
+    QString SaveFileName(QWidget*, const FileDialogRequest& request) override {
+        saveRequests.push_back(request);
+        return saveAnswer;
+    }
+
+    QStringList Texts() const {
+        QStringList texts;
+        for (const auto& message : messages)
+            texts << message.text;
+        return texts;
+    }
+
+    std::function<QMessageBox::StandardButton(const MessageRequest&)> answer;
+    QString saveAnswer;
+    std::vector<MessageRequest> messages;
+    std::vector<FileDialogRequest> saveRequests;
+};
+
+class RecordingCompletion final : public RunCompletion {
+public:
+    void Signal(QWidget* window) override { signalled.push_back(window); }
+    bool OpenWithAssociatedApplication(const QString& file) override {
+        opened << file;
+        return true;
+    }
+    std::vector<QWidget*> signalled;
+    QStringList opened;
+};
+
+// Plays the dock: its own connection to the session bus, recording every launcher update.
+class DockListener : public QObject {
+    Q_OBJECT
+public:
+    DockListener() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "dock")) {
+        connected = bus_.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", this,
+                                 SLOT(Update(QString, QVariantMap)));
+    }
+    ~DockListener() override { QDBusConnection::disconnectFromBus("dock"); }
+
+    bool connected = false;
+    QList<QVariantMap> updates;
+
+public slots:
+    void Update(const QString&, const QVariantMap& properties) { updates.append(properties); }
+
+private:
+    QDBusConnection bus_;
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::StandInSite> site;
+    std::unique_ptr<QTemporaryDir> dataDir;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<RecordingCompletion> completion;
+    std::unique_ptr<TFrmMain> window;
+
+    QString DataFile(const QString& name) const { return dataDir->filePath(name); }
+
+    template <typename T> T* Control(const char* name) const {
+        auto* control = window->findChild<T*>(QString::fromLatin1(name));
+        if (!control)
+            qFatal("no control %s", name);
+        return control;
+    }
+    QPushButton* Button(const char* name) const { return Control<QPushButton>(name); }
+    QString Status() const { return Control<QLabel>("lblStatus")->text(); }
+
+    // The list file in cp932, as users' lists are.
+    QString WriteList(const QString& name, const QString& utf8) const {
+        QFile file(DataFile(name));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the list");
+        file.write(QByteArray::fromStdString(cp932::FromUtf8(utf8.toStdString())));
+        return file.fileName();
+    }
+
+    void StartWindow() {
+        window = std::make_unique<TFrmMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::sendPostedEvents(window.get(), TFrmMain::UM_STARTUP);
+    }
+
+    // Opens the list and gives the columns their roles: company name, address, corporate number
+    // (-1 for none).
+    void LoadWithRoles(const QString& list, int nameColumn, int addressColumn, int numberColumn) {
+        window->OpenListFile(list);
+        auto* titles = Control<QTableWidget>("sGrid")->horizontalHeader();
+        const int columns[] = {nameColumn, addressColumn, numberColumn};
+        for (int role = 1; role <= 3; ++role) {
+            if (columns[role - 1] < 0)
+                continue;
+            QTest::mouseClick(window->findChild<QRadioButton*>(QString("rdoCell%1").arg(role)),
+                              Qt::LeftButton);
+            const int column = columns[role - 1];
+            QTest::mouseClick(
+                titles->viewport(), Qt::LeftButton, Qt::NoModifier,
+                QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                       titles->height() / 2));
+        }
+        QCOMPARE(window->CellColumns()[0], nameColumn);
+        QCOMPARE(window->CellColumns()[1], addressColumn);
+        QCOMPARE(window->CellColumns()[2], numberColumn);
+    }
+
+    void ClickStart(const QString& output) {
+        dialogs->saveAnswer = output;
+        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+    }
+
+    bool Ready() const { return Button("btnAction")->isEnabled() && !Button("btnCancel")->isEnabled(); }
+
+    // Lines of a file, CR LF ended.
+    static qsizetype LineCount(const QString& path) { return ReadFile(path).count("\r\n"); }
+
+    // The batch tool's output for the same list and columns (header line on).
+    QByteArray BatchOutput(const QString& list, const QStringList& columns) {
+        const QString output = DataFile("batch.csv");
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", dataDir->path()); // its instance lock, apart from others
+        cli.setProcessEnvironment(environment);
+        site->ExpectCookie(""); // the batch tool is given no cookie here
+        cli.start(QUORREL_CLI, columns + QStringList{list, output});
+        if (!cli.waitForFinished(kRunTimeout) || cli.exitCode() != 0)
+            qWarning() << cli.readAllStandardError();
+        site->ExpectCookie("@browser");
+        return ReadFile(output);
+    }
+
+    // The MyCookie text of the last search post, as the site received it.
+    std::string MyCookieOfLastSearch() const {
+        const std::string request = site->LastRequest("/kensaku-kekka.html");
+        const auto start = request.find("MyCookie=");
+        if (start == std::string::npos)
+            return {};
+        const auto value = start + std::string("MyCookie=").size();
+        return request.substr(value, request.find("\r\n", value) - value);
+    }
+
+    int CookiePageLoads() const {
+        int loads = 0;
+        const auto requests = QJsonDocument::fromJson(QByteArray::fromStdString(site->Requests())).array();
+        for (const auto& request : requests)
+            if (request.toObject().value("path").toString().contains("selHouzinNo=7000012050002"))
+                ++loads;
+        return loads;
+    }
+
+private slots:
+    void initTestCase() {
+        site = std::make_unique<test::StandInSite>();
+        qputenv("QUORREL_SITE_URL", QByteArray::fromStdString(site->BaseUrl()));
+        qputenv("QUORREL_CA_BUNDLE", QByteArray::fromStdString(site->CaBundle().string()));
+    }
+
+    void init() {
+        dataDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dataDir->isValid());
+        qputenv("QUORREL_DB_DIR", dataDir->path().toLocal8Bit());
+        QVERIFY(QFile::copy(QUORREL_TEST_REFDB, DataFile("qrl_data.db")));
+        dialogs = std::make_unique<ScriptedDialogs>();
+        AppDialogs::Replace(dialogs.get());
+        completion = std::make_unique<RecordingCompletion>();
+        RunCompletion::Replace(completion.get());
+        if (site) {
+            site->Reset();
+            site->ExpectCookie("@browser");
+        }
+    }
+
+    void cleanup() {
+        window.reset(); // also waits for a worker that still runs
+        AppDialogs::Replace(nullptr);
+        RunCompletion::Replace(nullptr);
+        dialogs.reset();
+        completion.reset();
+        dataDir.reset();
+    }
+
+    void startChecks_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QList<int>>("roles");
+        QTest::addColumn<QString>("saveAnswer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("saveDialogShown");
+        const QString list = "会社名,住所,法人番号\r\n株式会社あおば商事,東京都千代田区,\r\n"
+                             "名前だけ,,2100000001011\r\n";
+        const QString inUse =
+            "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。";
+        QTest::newRow("number column holds only its title")
+            << "会社名,住所,法人番号\r\nあおば,東京都,\r\n"
+            << QList<int>{-1, -1, 2} << QString()
+            << QStringList{"法人番号項目の関連付け設定が正しくありません。"} << false;
+        QTest::newRow("number column, confirmation answered No")
+            << list << QList<int>{-1, -1, 2} << QString() << QStringList{kConfirmNumbers} << false;
+        QTest::newRow("name without address") << list << QList<int>{0, -1, -1} << QString()
+                                              << QStringList{"企業名または住所項目の関連付けが未設定です。\n"
+                                                             "各列の関連付け設定を行ってください。"}
+                                              << false;
+        QTest::newRow("save dialog cancelled")
+            << list << QList<int>{0, 1, -1} << QString() << QStringList{} << true;
+        QTest::newRow("the list file itself, in other letter case")
+            << list << QList<int>{0, 1, -1} << "LIST.CSV"
+            << QStringList{"リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してくださ"
+                           "い。"}
+            << true;
+        QTest::newRow("output open in an office program")
+            << list << QList<int>{0, 1, -1} << "locked.csv" << QStringList{inUse} << true;
+        QTest::newRow("output name that is a folder")
+            << list << QList<int>{0, 1, -1} << "folder.csv" << QStringList{inUse} << true;
+    }
+    void startChecks() {
+        QFETCH(QString, list);
+        QFETCH(QList<int>, roles);
+        QFETCH(QString, saveAnswer);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, saveDialogShown);
+        QFile(DataFile("locked.csv")).open(QIODevice::WriteOnly);
+        QFile(DataFile(".~lock.locked.csv#")).open(QIODevice::WriteOnly);
+        QVERIFY(QDir(dataDir->path()).mkdir("folder.csv"));
+        StartWindow();
+        LoadWithRoles(WriteList("list.csv", list), roles[0], roles[1], roles[2]);
+
+        ClickStart(saveAnswer.isEmpty() ? QString() : DataFile(saveAnswer));
+        QCOMPARE(dialogs->Texts(), messages);
+        QCOMPARE(dialogs->saveRequests.size(), std::size_t(saveDialogShown ? 1 : 0));
+        if (saveDialogShown) {
+            const auto& request = dialogs->saveRequests.front();
+            QCOMPARE(request.proposedName, QString("法人番号抽出リスト.csv"));
+            QCOMPARE(request.title, QString("取得情報の保存先を指定してください"));
+            QCOMPARE(request.filter, QString("CSVファイル (*.csv)"));
+        }
+        for (const auto& message : dialogs->messages)
+            QCOMPARE(message.caption,
+                     message.text == kConfirmNumbers ? QString("処理確認") : QString("Error"));
+        QVERIFY(Ready());
+        QVERIFY(window->acceptDrops());
+        QVERIFY(QFile::exists(DataFile("locked.csv")));
+        QVERIFY(QFileInfo(DataFile("folder.csv")).isDir());
+    }
+
+    // The run starts with these names and then waits for the cookie page; Cancel then ends it at
+    // once, without a question, and nothing starts when the page would have arrived.
+    void outputNameAndCancelWhileTheCookieLoads_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("upper-case extension") << "out.CSV"
+                                              << "out.CSV";
+        QTest::newRow("no extension") << "out"
+                                      << "out.csv";
+        QTest::newRow("another extension") << "out.txt"
+                                           << "out.txt.csv";
+    }
+    void outputNameAndCancelWhileTheCookieLoads() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, output);
+        QFile earlier(DataFile(output));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier output");
+        earlier.close();
+        StartWindow();
+        LoadWithRoles(WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"), 0, 1,
+                      -1);
+
+        ClickStart(DataFile(chosen));
+        QCOMPARE(window->SaveFileName(), DataFile(output));
+        QVERIFY(!QFile::exists(DataFile(output))); // the earlier file is deleted before the run
+        QVERIFY(Button("btnCancel")->isEnabled());
+        QCOMPARE(Status(), QString("データ取得の準備中です。しばらくお待ちください。"));
+
+        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
+        QVERIFY(Ready());
+        QCOMPARE(Status(), QString());
+        QTest::qWait(3000);
+        QVERIFY(Ready());
+        QVERIFY(dialogs->messages.empty());
+        QVERIFY(completion->signalled.empty());
+        QVERIFY(!QFile::exists(DataFile(output)));
+    }
+
+    // A run started right after one was cancelled on its cookie page gets its own page and runs.
+    void startAgainWhileTheCancelledPageLoads() {
+        StartWindow();
+        LoadWithRoles(WriteList("list.csv", "法人番号\r\n2100000001011\r\n"), -1, -1, 0);
+        dialogs->answer = [](const MessageRequest& request) {
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
+        };
+        ClickStart(DataFile("out.csv"));
+        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
+        QVERIFY(Ready());
+        ClickStart(DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kConfirmNumbers, kCompletion}));
+        QCOMPARE(LineCount(DataFile("out.csv")), 2);
+    }
+
+    // The first run loads the cookie page and hands its cookie to the worker; the output equals the
+    // batch tool's; a second run of the same window starts at once with the same cookie.
+    void firstRunFetchesTheCookieSecondStartsAtOnce() {
+        const QString list = WriteList("list.csv", "会社名,住所,法人番号\r\n"
+                                                   "(株)さくら物産,大阪府大阪市北区梅田,\r\n"
+                                                   ",,7100000001048\r\n");
+        StartWindow();
+        LoadWithRoles(list, 0, 1, 2);
+        dialogs->answer = [](const MessageRequest& request) {
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::NoButton;
+        };
+
+        ClickStart(DataFile("first.csv"));
+        QVERIFY(Button("btnCancel")->isEnabled());
+        QVERIFY(!window->acceptDrops());
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/2件 処理中..."), kRunTimeout);
+        QCOMPARE(Control<QProgressBar>("prgBar")->maximum(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+
+        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCompletion}));
+        QCOMPARE(dialogs->messages.back().caption, QString("処理確認"));
+        QCOMPARE(dialogs->messages.back().defaultButton, QMessageBox::No);
+        QCOMPARE(completion->signalled, std::vector<QWidget*>{window.get()});
+        QVERIFY(completion->opened.isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(window->acceptDrops());
+        QCOMPARE(Status(), QString());
+        QCOMPARE(Control<QProgressBar>("prgBar")->value(), 0);
+        QCOMPARE(CookiePageLoads(), 1);
+        const auto issued = site->IssuedCookies();
+        QVERIFY(!issued.empty());
+        // Every request of the run carried the cookie that the page's script set in the browser.
+        QCOMPARE(site->Violations(), std::vector<std::string>{});
+        const std::string cookie = MyCookieOfLastSearch();
+        QVERIFY(std::find(issued.begin(), issued.end(), cookie) != issued.end());
+
+        const QByteArray first = ReadFile(DataFile("first.csv"));
+        QCOMPARE(LineCount(DataFile("first.csv")), 3);
+        QCOMPARE(first, BatchOutput(list, {"--name-col", "0", "--address-col", "1", "--number-col", "2"}));
+
+        // The second run: no page load, the same cookie; Yes opens the output.
+        dialogs->messages.clear();
+        dialogs->answer = [](const MessageRequest&) { return QMessageBox::Yes; };
+        ClickStart(DataFile("second.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCompletion}));
+        QCOMPARE(CookiePageLoads(), 1);
+        QCOMPARE(site->Violations(), std::vector<std::string>{});
+        QCOMPARE(MyCookieOfLastSearch(), cookie);
+        QCOMPARE(completion->opened, QStringList{DataFile("second.csv")});
+        QCOMPARE(ReadFile(DataFile("second.csv")), first);
+    }
+
+    void completionYesWithTheOutputGone() {
+        StartWindow();
+        LoadWithRoles(WriteList("list.csv", "法人番号\r\n2100000001011\r\n"), -1, -1, 0);
+        dialogs->answer = [this](const MessageRequest& request) {
+            if (request.text == kCompletion)
+                QFile::remove(DataFile("out.csv"));
+            return QMessageBox::Yes;
+        };
+        ClickStart(DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QCOMPARE(dialogs->Texts(),
+                 (QStringList{kConfirmNumbers, kCompletion, "該当するファイルが見つかりませんでした。"}));
+        QVERIFY(completion->opened.isEmpty());
+    }
+
+    void cancelDuringTheRun_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void cancelDuringTheRun() {
+        QFETCH(bool, yes);
+        StartWindow();
+        LoadWithRoles(WriteList("list.csv", ",,2100000001011\r\n,,7100000001048\r\n,,2100000001085\r\n"), -1,
+                      -1, 2);
+        QTest::mouseClick(window->findChild<QCheckBox*>("chkRowHeader"), Qt::LeftButton); // no header
+        dialogs->answer = [yes](const MessageRequest& request) {
+            if (request.text == kCancelQuestion)
+                return yes ? QMessageBox::Yes : QMessageBox::No;
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
+        };
+        ClickStart(DataFile("out.csv"));
+        QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
+        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
+        // A second click while the cancel is pending changes nothing.
+        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
+        QVERIFY(Button("btnCancel")->isEnabled());
+        QVERIFY(!Button("btnAction")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+
+        const QStringList questions{kConfirmNumbers, kCancelQuestion};
+        if (yes) {
+            // After the row in progress; no further row, no message.
+            QCOMPARE(dialogs->Texts(), questions);
+            QVERIFY(completion->signalled.empty());
+            QVERIFY(LineCount(DataFile("out.csv")) <= 3);
+        } else {
+            // The run went on; the second click asked again and was answered No as well.
+            QCOMPARE(dialogs->Texts(), (questions + QStringList{kCancelQuestion, kCompletion}));
+            QCOMPARE(LineCount(DataFile("out.csv")), 4);
+        }
+        QCOMPARE(dialogs->messages[1].caption, QString("中断確認"));
+        QCOMPARE(dialogs->messages[1].defaultButton, QMessageBox::Yes);
+        QCOMPARE(Status(), QString());
+        QVERIFY(!QFile::exists(DataFile("tmp.dat")));
+    }
+
+    void closeDuringTheRun_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void closeDuringTheRun() {
+        QFETCH(bool, yes);
+        StartWindow();
+        LoadWithRoles(WriteList("list.csv", ",,2100000001011\r\n,,7100000001048\r\n,,2100000001085\r\n"), -1,
+                      -1, 2);
+        QTest::mouseClick(window->findChild<QCheckBox*>("chkRowHeader"), Qt::LeftButton); // no header
+        dialogs->answer = [yes](const MessageRequest& request) {
+            if (request.text == kCloseQuestion)
+                return yes ? QMessageBox::Yes : QMessageBox::No;
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
+        };
+        ClickStart(DataFile("out.csv"));
+        QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
+
+        // The application's event loop, as the program runs it: EndRun ends it (code 0) when the
+        // program closes; the timer ends it otherwise.
+        QTimer::singleShot(0, window.get(), [this] { QVERIFY(!window->close()); });
+        QTimer::singleShot(yes ? kRunTimeout : 6000, window.get(), [] { QCoreApplication::exit(1); });
+        const bool programEnded = QCoreApplication::exec() == 0;
+
+        QVERIFY(dialogs->messages.size() >= 2);
+        QCOMPARE(dialogs->messages[1].text, kCloseQuestion);
+        QCOMPARE(dialogs->messages[1].caption, QString("終了確認"));
+        QCOMPARE(dialogs->messages[1].defaultButton, QMessageBox::Yes);
+        if (yes) {
+            QVERIFY(programEnded);
+            QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestion}));
+            QVERIFY(!window->isRunning);
+            QVERIFY(!Button("btnCancel")->isEnabled());
+            QVERIFY(LineCount(DataFile("out.csv")) <= 3);
+            QVERIFY(ReadFile(DataFile("qrl.ini")).contains("SetHeader=0"));
+        } else {
+            QVERIFY(!programEnded);
+            QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+            QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestion, kCompletion}));
+            QCOMPARE(LineCount(DataFile("out.csv")), 4);
+            QVERIFY(!QFile::exists(DataFile("qrl.ini")));
+        }
+    }
+
+    void listGoneBeforeTheRun() {
+        StartWindow();
+        const QString list = WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n");
+        LoadWithRoles(list, 0, 1, -1);
+        QVERIFY(QFile::remove(list));
+        ClickStart(DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(dialogs->messages[0].caption, QString("Error"));
+        QVERIFY2(dialogs->messages[0].text.contains("list.csv"), qPrintable(dialogs->messages[0].text));
+        QVERIFY(completion->signalled.empty());
+    }
+
+    void taskbarShowsThirdsThenHides() {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (the test runs under dbus-run-session)");
+        DockListener dock;
+        QVERIFY(dock.connected);
+        StartWindow();
+        QVERIFY(window->TaskbarReady());
+        LoadWithRoles(
+            WriteList("list.csv", "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"), -1, -1,
+            0);
+        dialogs->answer = [](const MessageRequest& request) {
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
+        };
+        ClickStart(DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QTRY_COMPARE(dock.updates.size(), 4);
+        const double expected[] = {1.0 / 3.0, 2.0 / 3.0, 1.0};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(dock.updates[i].value("progress").toDouble(), expected[i]);
+            QVERIFY(dock.updates[i].value("progress-visible").toBool());
+        }
+        QVERIFY(!dock.updates[3].value("progress-visible").toBool());
+    }
+
+    // Last: takes the stand-in away. A run whose rows get no answer ends with the unreachable
+    // message; so does a first run whose cookie page cannot be loaded.
+    void siteUnreachable() {
+        StartWindow();
+        LoadWithRoles(WriteList("list.csv", "法人番号\r\n2100000001011\r\n"), -1, -1, 0);
+        dialogs->answer = [](const MessageRequest& request) {
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
+        };
+        ClickStart(DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout); // the cookie is known from here on
+        site.reset();
+        dialogs->messages.clear();
+
+        LoadWithRoles(WriteList("list.csv", "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"
+                                            "2100000001011\r\n"),
+                      -1, -1, 0);
+        ClickStart(DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kUnreachable}));
+        QCOMPARE(dialogs->messages.back().caption, QString("Error"));
+        QCOMPARE(LineCount(DataFile("out.csv")), 4); // three rows without an answer, then the end
+
+        window.reset();
+        dialogs->messages.clear();
+        StartWindow();
+        LoadWithRoles(DataFile("list.csv"), -1, -1, 0);
+        ClickStart(DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kUnreachable}));
+        QVERIFY(!QFile::exists(DataFile("out.csv")));
+    }
+};
+
+int main(int argc, char** argv) {
+    // Qt WebEngine shares OpenGL contexts with the application; it must be set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    RunTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "RunTest.moc"
