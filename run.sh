@@ -24,7 +24,8 @@ if [ "$demo" = 0 ]; then
 fi
 
 # The demo: a throw-away CA, the stand-in of the site on 127.0.0.1, and a db/ folder of its own, so
-# that nothing of the user's settings is touched. Everything goes when the window closes.
+# that nothing of the user's settings is touched. When the window closes the CA, the stand-in and the
+# db/ folder go; the sample list and whatever output was saved beside it stay.
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorrel-demo.XXXXXX")
 site_pid=
 cleanup() {
@@ -32,7 +33,8 @@ cleanup() {
         kill "$site_pid" 2>/dev/null || true
         wait "$site_pid" 2>/dev/null || true
     fi
-    rm -rf "$work"
+    rm -rf "$work/ca" "$work/db" "$work/site.out" "$work/site.log"
+    echo "The demo's list and any output saved beside it are in $work"
 }
 trap cleanup EXIT
 
@@ -57,7 +59,6 @@ cp build/bin/db/qrl_data.db "$work/db/"
 iconv -f UTF-8 -t CP932 tests/site/demo_list.utf8.csv >"$work/顧客リスト.csv"
 
 echo "Demo: the site is the stand-in at https://127.0.0.1:$port/; the list is $work/顧客リスト.csv"
-echo "(that folder, with any output saved in it, is removed when the window closes)."
 echo "Click the column titles to assign company name, address and corporate number, then 取得開始."
 export QUORREL_SITE_URL="https://127.0.0.1:$port/"
 export QUORREL_CA_BUNDLE="$work/ca/ca.pem"
