@@ -74,6 +74,27 @@ QString FromCp932(const std::string& text) {
     return QString::fromStdString(cp932::ToUtf8(text));
 }
 
+// What the user reads when the engine ended a run on a failure of its own: a sentence in the
+// window's language, then the engine's detail (which file, what the system said).
+QString RunFailureText(const RunOutcome& outcome) {
+    QString lead;
+    switch (outcome.end) {
+    case RunEnd::ListFileUnreadable:
+        lead = QStringLiteral("選択したファイルを開けませんでした。");
+        break;
+    case RunEnd::OutputFileFailed:
+        lead = QStringLiteral("取得情報の保存先に書き込めませんでした。");
+        break;
+    case RunEnd::ReferenceDatabaseFailed:
+        lead = QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。");
+        break;
+    default:
+        break;
+    }
+    const QString detail = QString::fromStdString(outcome.message);
+    return lead.isEmpty() ? detail : lead + QStringLiteral("\n\n") + detail;
+}
+
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmMain>()) {
@@ -752,7 +773,7 @@ void TFrmMain::EndRun(int result) {
     if (result == 9) {
         ShowError(this, QString::fromUtf8(kSiteUnreachableMessage));
     } else if (failed && result != 2) {
-        ShowError(this, QString::fromStdString(runOutcome.message));
+        ShowError(this, RunFailureText(runOutcome));
     }
 
     runActive = false;

@@ -530,6 +530,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
         QCOMPARE(dialogs->messages.size(), std::size_t(1));
         QCOMPARE(dialogs->messages[0].caption, QString("Error"));
+        QVERIFY2(dialogs->messages[0].text.startsWith("選択したファイルを開けませんでした。"),
+                 qPrintable(dialogs->messages[0].text));
         QVERIFY2(dialogs->messages[0].text.contains("list.csv"), qPrintable(dialogs->messages[0].text));
         QVERIFY(completion->signalled.empty());
     }
