@@ -12,6 +12,7 @@ function(quorrel_desktop_test name)
 endfunction()
 
 quorrel_desktop_test(TaskbarTest quorrel_desktop)
+target_sources(TaskbarTest PRIVATE ${QUORREL_WINDOW_TESTS_DIR}/DockListener.h)
 add_test(NAME desktop.TaskbarTest COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:TaskbarTest>)
 # The same unit where no session bus can be reached.
 add_test(NAME desktop.TaskbarTestWithoutBus

@@ -7,6 +7,7 @@
 
 #include "AppDialogs.h"
 #include "Cp932Text.h"
+#include "DockListener.h"
 #include "MainForm.h"
 #include "RunCompletion.h"
 #include "StandInSite.h"
@@ -84,26 +85,6 @@ public:
     }
     std::vector<QWidget*> signalled;
     QStringList opened;
-};
-
-// Plays the dock: its own connection to the session bus, recording every launcher update.
-class DockListener : public QObject {
-    Q_OBJECT
-public:
-    DockListener() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "dock")) {
-        connected = bus_.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", this,
-                                 SLOT(Update(QString, QVariantMap)));
-    }
-    ~DockListener() override { QDBusConnection::disconnectFromBus("dock"); }
-
-    bool connected = false;
-    QList<QVariantMap> updates;
-
-public slots:
-    void Update(const QString&, const QVariantMap& properties) { updates.append(properties); }
-
-private:
-    QDBusConnection bus_;
 };
 
 QByteArray ReadFile(const QString& path) {
@@ -539,7 +520,7 @@ private slots:
     void taskbarShowsThirdsThenHides() {
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus (the test runs under dbus-run-session)");
-        DockListener dock;
+        test::DockListener dock;
         QVERIFY(dock.connected);
         StartWindow();
         QVERIFY(window->TaskbarReady());

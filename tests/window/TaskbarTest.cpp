@@ -1,41 +1,12 @@
 // Taskbar progress as a dock sees it: the launcher signals on a private session bus.
 
+#include "DockListener.h"
 #include "W7taskbar.h"
 
-#include <QDBusConnection>
-#include <QList>
-#include <QVariantMap>
 #include <QtTest>
 
 using namespace quorrel;
-
-namespace {
-
-// Plays the dock: its own connection to the session bus, recording every launcher update.
-class DockListener : public QObject {
-    Q_OBJECT
-public:
-    DockListener() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "dock")) {
-        connected = bus_.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", this,
-                                 SLOT(Update(QString, QVariantMap)));
-    }
-    ~DockListener() override { QDBusConnection::disconnectFromBus("dock"); }
-
-    bool connected = false;
-    QStringList uris;
-    QList<QVariantMap> updates;
-
-public slots:
-    void Update(const QString& uri, const QVariantMap& properties) {
-        uris.append(uri);
-        updates.append(properties);
-    }
-
-private:
-    QDBusConnection bus_;
-};
-
-} // namespace
+using test::DockListener;
 
 class TaskbarTest : public QObject {
     Q_OBJECT
