@@ -93,9 +93,12 @@ std::optional<int> CheckList(const CliOptions& options) {
     } catch (const ListFileError& error) {
         return Fail(kExitListOrDatabase, error.what());
     }
+    std::vector<std::vector<std::string>> rows;
     std::size_t columns = 0;
-    for (const auto& line : lines)
-        columns = std::max(columns, SplitListFields(line).size());
+    for (const auto& line : lines) {
+        rows.push_back(SplitListFields(line));
+        columns = std::max(columns, rows.back().size());
+    }
     if (columns == 0)
         return Fail(kExitListOrDatabase, "選択したファイルはリストファイルとして使用できません。");
     for (const int column : {options.nameCol, options.addressCol, options.numberCol}) {
@@ -106,11 +109,10 @@ std::optional<int> CheckList(const CliOptions& options) {
 
     if (options.numberCol >= 0) {
         std::vector<std::string> cells;
-        const std::size_t shown = std::min(lines.size(), kPreviewLines);
+        const std::size_t shown = std::min(rows.size(), kPreviewLines);
         for (std::size_t i = options.header ? 1 : 0; i < shown; ++i) {
-            const auto fields = SplitListFields(lines[i]);
-            if (static_cast<std::size_t>(options.numberCol) < fields.size())
-                cells.push_back(fields[options.numberCol]);
+            if (static_cast<std::size_t>(options.numberCol) < rows[i].size())
+                cells.push_back(rows[i][options.numberCol]);
         }
         if (!AnyCellCountsAsNumber(cells))
             return Fail(kExitUsage, "法人番号項目の関連付け設定が正しくありません。");

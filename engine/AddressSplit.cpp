@@ -2,13 +2,12 @@
 
 #include "AreaCityStore.h"
 #include "Cp932Text.h"
+#include "DecimalNumber.h"
 #include "Unicommon.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string_view>
-#include <system_error>
 
 namespace quorrel {
 
@@ -35,22 +34,6 @@ constexpr std::array<std::string_view, 4> kCityMarkers = {
 constexpr std::size_t kPostalCodeLength = 7;
 constexpr std::size_t kShortestAddress = 8;
 
-// The value of text read as a decimal floating-point number, or -1 when it is not one. Accepted:
-// an optional sign, digits with an optional decimal point and fraction, an optional exponent
-// ("e" or "E", optional sign, digits), and nothing else around it. The decimal point is always
-// "." (no locale is consulted); a value out of range is no number. Blanks need no handling here:
-// the caller has removed them already.
-double NumberOrMinusOne(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    // from_chars would also take "inf" and "nan", which are no numbers here.
-    if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
-        return -1;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : -1;
-}
-
 bool BytesAre(std::string_view text, std::size_t from, std::string_view what) {
     return text.size() >= from + what.size() && text.substr(from, what.size()) == what;
 }
@@ -70,7 +53,8 @@ void SplitAddress(RowFields& row, AreaCityStore& store) {
         s = cp932::ReplaceAll(s, kPostalMark, "");
         if (const auto hyphen = cp932::Find(s, kHyphen); hyphen != std::string::npos)
             s.erase(hyphen, kHyphen.size());
-        if (NumberOrMinusOne(std::string_view(s).substr(0, kPostalCodeLength)) != -1)
+        // The code goes when its bytes read as a number; one that reads as -1 counts as none.
+        if (ReadDecimalNumber(std::string_view(s).substr(0, kPostalCodeLength)).value_or(-1) != -1)
             s = cp932::Trim(std::string_view(s).substr(std::min(kPostalCodeLength, s.size())));
     }
 

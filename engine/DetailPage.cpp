@@ -65,16 +65,16 @@ void ScanDetailPage(const std::vector<std::string>& lines, RowFields& row, const
 }
 
 SiteAnswer FetchDetailPage(RowFields& row, LookupContext& context) {
+    const StopCheck stop = [&context] { return context.Terminated(); };
     const std::string url = DetailPageUrl(row.RowCorpNo);
     const auto& scratch = context.ScratchFile();
 
     // A request that gets no answer must read as an empty page, never as another corporation's.
     std::filesystem::remove(scratch);
-    const bool answered =
-        HttpGetToFile(url, scratch, context.SiteCookie(), [&context] { return context.Terminated(); });
+    const bool answered = HttpGetToFile(url, scratch, context.SiteCookie(), stop);
     std::this_thread::sleep_for(kPauseAfterRequest);
 
-    ScanDetailPage(LoadPageLines(scratch), row, [&context] { return context.Terminated(); });
+    ScanDetailPage(LoadPageLines(scratch), row, stop);
     if (!row.RowName.empty())
         row.RowSourceUrl = url;
     return answered ? SiteAnswer::Answered : SiteAnswer::NoAnswer;

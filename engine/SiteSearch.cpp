@@ -152,11 +152,10 @@ SiteAnswer SearchCorpNo(RowFields& row, LookupContext& context) {
     // A request that gets no answer must read as an empty page, never as the page of the request
     // before it.
     std::filesystem::remove(scratch);
-    if (!HttpGetToFile(CurrentSite().baseUrl, scratch, cookie, stop)) {
-        std::this_thread::sleep_for(kPauseAfterRequest);
-        return SiteAnswer::NoAnswer;
-    }
+    const bool answered = HttpGetToFile(CurrentSite().baseUrl, scratch, cookie, stop);
     std::this_thread::sleep_for(kPauseAfterRequest);
+    if (!answered)
+        return SiteAnswer::NoAnswer;
 
     const std::string token = FindFormToken(LoadPageLines(scratch), stop);
     if (token.empty() || context.Terminated())

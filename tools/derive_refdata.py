@@ -34,6 +34,18 @@ def check_name(name, what):
         fail(f"{what}: {name!r} has no cp932 form, the program could never look it up")
 
 
+def checked_entry(entry, kind, prefecture_code):
+    """The code and name of a municipality or ward of the prefecture, checked."""
+    if entry.get("type") != kind:
+        fail(f"{kind} expected, got {entry!r:.80}")
+    code, name = entry["code"], entry["name"]
+    check_code(code, name)
+    check_name(name, code)
+    if code[:2] != prefecture_code[:2]:
+        fail(f"{code} {name} lies outside prefecture {prefecture_code}")
+    return code, name
+
+
 def derive(prefectures, postal):
     areas = []
     cities = []
@@ -49,13 +61,7 @@ def derive(prefectures, postal):
         areas.append((area_key, name))
 
         for municipality in prefecture["municipalities"]:
-            if municipality.get("type") != "municipality":
-                fail(f"municipality expected, got {municipality!r:.80}")
-            m_code, m_name = municipality["code"], municipality["name"]
-            check_code(m_code, m_name)
-            check_name(m_name, m_code)
-            if m_code[:2] != code[:2]:
-                fail(f"{m_code} {m_name} lies outside prefecture {code}")
+            m_code, m_name = checked_entry(municipality, "municipality", code)
             cities.append((area_key, m_code[2:5], m_name))
 
             # Postal addresses often write a town with its district or an island village with its
@@ -69,13 +75,7 @@ def derive(prefectures, postal):
 
             # A ward of a designated city is cut from an address together with its city.
             for ward in municipality.get("wards", []):
-                if ward.get("type") != "ward":
-                    fail(f"ward expected, got {ward!r:.80}")
-                w_code, w_name = ward["code"], ward["name"]
-                check_code(w_code, w_name)
-                check_name(w_name, w_code)
-                if w_code[:2] != code[:2]:
-                    fail(f"{w_code} {w_name} lies outside prefecture {code}")
+                w_code, w_name = checked_entry(ward, "ward", code)
                 cities.append((area_key, w_code[2:5], m_name + w_name))
 
     keys = [key for key, _ in areas]

@@ -103,10 +103,11 @@ void AppendUtf8(std::string& out, char32_t c) {
 // character decodes to), so that two different malformed texts never look alike.
 constexpr char32_t kMalformedBase = 0xDC00;
 
-std::u32string DecodeCp932(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    iconv_t cd = Cp932ToUtf32();
+// Runs text through cd piece by piece; every piece of output goes to take. A sequence that cd cannot
+// convert (malformed, unmapped, or cut at the end) goes to passOver, which returns how many bytes it
+// covers; the conversion goes on after them.
+template <typename Take, typename PassOver>
+void ConvertLeniently(iconv_t cd, std::string_view text, Take take, PassOver passOver) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::size_t pos = 0;
     char buffer[1024];
@@ -117,23 +118,35 @@ std::u32string DecodeCp932(std::string_view text) {
         std::size_t outLeft = sizeof buffer;
         const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         const int error = errno;
-        const std::size_t produced = sizeof buffer - outLeft;
-        for (std::size_t i = 0; i + 4 <= produced; i += 4) {
-            const auto* b = reinterpret_cast<const unsigned char*>(buffer + i);
-            out += static_cast<char32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
-                                         (static_cast<char32_t>(b[3]) << 24));
-        }
+        take(std::string_view(buffer, sizeof buffer - outLeft));
         pos = text.size() - inLeft;
         if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
-            // Pass over the malformed or unmapped character (both bytes when they form a pair).
-            const std::size_t skip = CharLength(text, pos);
-            for (std::size_t i = 0; i < skip; ++i) {
-                out += kMalformedBase + static_cast<unsigned char>(text[pos + i]);
-            }
-            pos += skip;
+            pos += passOver(pos);
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+}
+
+std::u32string DecodeCp932(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    ConvertLeniently(
+        Cp932ToUtf32(), text,
+        [&out](std::string_view utf32) {
+            // The buffer holds whole characters: its size is a multiple of 4.
+            for (std::size_t i = 0; i + 4 <= utf32.size(); i += 4) {
+                const auto* b = reinterpret_cast<const unsigned char*>(utf32.data() + i);
+                out += static_cast<char32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
+                                             (static_cast<char32_t>(b[3]) << 24));
+            }
+        },
+        [&out, text](std::size_t pos) {
+            // The malformed or unmapped character (both bytes when they form a pair).
+            const std::size_t skip = CharLength(text, pos);
+            for (std::size_t i = 0; i < skip; ++i)
+                out += kMalformedBase + static_cast<unsigned char>(text[pos + i]);
+            return skip;
+        });
     return out;
 }
 
@@ -228,26 +241,13 @@ std::string Trim(std::string_view text) {
 std::string FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    iconv_t cd = Utf8ToCp932();
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::size_t pos = 0;
-    char buffer[1024];
-    while (pos < utf8.size()) {
-        char* in = const_cast<char*>(utf8.data() + pos);
-        std::size_t inLeft = utf8.size() - pos;
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        const int error = errno;
-        out.append(buffer, sizeof buffer - outLeft);
-        pos = utf8.size() - inLeft;
-        if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
-            // A character without a cp932 form, or a malformed sequence: one "?" for it, and go on.
+    ConvertLeniently(
+        Utf8ToCp932(), utf8, [&out](std::string_view cp932) { out.append(cp932); },
+        [&out, utf8](std::size_t pos) {
+            // A character without a cp932 form, or a malformed sequence: one "?" for it.
             out += '?';
-            pos += ReadUtf8(utf8, pos).length;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
+            return ReadUtf8(utf8, pos).length;
+        });
     return out;
 }
 

@@ -66,4 +66,7 @@ private:
     int pid_ = -1;
 };
 
+// A port on 127.0.0.1 on which nothing listens: a site that never answers.
+int ClosedPort();
+
 } // namespace quorrel::test

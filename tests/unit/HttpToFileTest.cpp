@@ -22,6 +22,7 @@
 namespace quorrel {
 namespace {
 
+using test::ClosedPort;
 using test::StandInSite;
 
 constexpr char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:57.0) Gecko/20100101 Firefox/57.0";
@@ -72,19 +73,6 @@ std::vector<std::string> HeaderLines(const std::string& raw, const std::vector<s
         }
     }
     return found;
-}
-
-// A port on 127.0.0.1 on which nothing listens.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 class ScopedEnv {
