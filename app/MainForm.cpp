@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -72,6 +73,11 @@ std::filesystem::path ToPath(const QString& fileName) {
 
 QString FromCp932(const std::string& text) {
     return QString::fromStdString(cp932::ToUtf8(text));
+}
+
+// Whether a document the hidden browser reports belongs to the site (its address names the host).
+bool IsSiteDocument(const QUrl& url) {
+    return url.toString().contains(QString::fromStdString(CurrentSite().host));
 }
 
 // What the user reads when the engine ended a run on a failure of its own: a sentence in the
@@ -157,6 +163,10 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 
 TFrmMain::~TFrmMain() {
     WaitForWorker();
+    // A window destroyed during a run never reaches EndRun; the busy cursor belongs to the
+    // application and would outlive it.
+    if (busyCursorShown)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void TFrmMain::FormCreate() {
@@ -168,15 +178,10 @@ void TFrmMain::FormCreate() {
     setFixedSize(windowWidth, windowHeight);
     move(0, 0);
 
-    taskbarReady = false;
-    dropInProgress = false;
-    siteCookie.clear();
-    dbFound = false;
-    const auto database = ReferenceDatabase();
-
     // Taskbar progress wherever the desktop's launcher integration can be reached.
     taskbarReady = InitializeTaskbarAPI();
 
+    const auto database = ReferenceDatabase();
     std::error_code error;
     if (std::filesystem::is_regular_file(database, error)) {
         dbFound = true;
@@ -240,34 +245,28 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFrmMain::FormCloseQuery(QCloseEvent* event) {
-    if (!ui->btnCancel->isEnabled()) {
-        try {
-            SaveSettings();
-        } catch (const std::exception&) {
-            // A settings file that cannot be written does not keep the window open.
+    if (ui->btnCancel->isEnabled()) {
+        // A run is active: this request never closes the window; the run ends the program later
+        // through EndRun, after the worker's row in progress.
+        event->ignore();
+        const auto answer = AppDialogs::Current().Message(
+            this, {QStringLiteral("抽出処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
+                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+        if (answer != QMessageBox::Yes)
+            return;
+        if (runActive) {
+            runResult = runResult == 5 ? 6 : 5;
+            btnCancelClick(false);
+            return;
         }
-        event->accept();
-        return;
-    }
-    // A run is active: this request never closes the window; the run ends the program later
-    // through EndRun, after the worker's row in progress.
-    event->ignore();
-    const auto answer = AppDialogs::Current().Message(
-        this, {QStringLiteral("抽出処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
-               QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
-    if (answer != QMessageBox::Yes)
-        return;
-    if (!runActive) {
         // The run ended while the question was shown: the window closes the normal way.
-        try {
-            SaveSettings();
-        } catch (const std::exception&) {
-        }
-        event->accept();
-        return;
     }
-    runResult = runResult == 5 ? 6 : 5;
-    btnCancelClick(false);
+    try {
+        SaveSettings();
+    } catch (const std::exception&) {
+        // A settings file that cannot be written does not keep the window open.
+    }
+    event->accept();
 }
 
 void TFrmMain::SetControlMode(int mode) {
@@ -295,7 +294,7 @@ void TFrmMain::SetControlMode(int mode) {
                 SetCellText(column, row, QString());
         ui->rdoCell0->setChecked(true);
     }
-    SetStatusText(QString(), palette().color(QPalette::Active, QPalette::WindowText));
+    SetStatusText(QString());
     ui->prgBar->setValue(0);
 }
 
@@ -304,15 +303,9 @@ void TFrmMain::SetAcceptDroppedFiles(bool accept) {
 }
 
 void TFrmMain::OpenListFile(const QString& path) {
-    dropInProgress = true;
+    const QScopedValueRollback<bool> dropping(dropInProgress, true);
     ui->txtFileName->setText(path);
-    try {
-        btnSelFileClick();
-    } catch (...) {
-        dropInProgress = false;
-        throw;
-    }
-    dropInProgress = false;
+    btnSelFileClick();
 }
 
 void TFrmMain::btnSelFileClick() {
@@ -527,9 +520,9 @@ void TFrmMain::SetDefaultColumnWidth(int width) {
         header->resizeSection(column, width);
 }
 
-void TFrmMain::SetStatusText(const QString& text, const QColor& colour) {
+void TFrmMain::SetStatusText(const QString& text) {
     QPalette statusPalette = ui->lblStatus->palette();
-    statusPalette.setColor(QPalette::WindowText, colour);
+    statusPalette.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::WindowText));
     ui->lblStatus->setPalette(statusPalette);
     ui->lblStatus->setText(text);
     // Sized to its text, right edge fixed.
@@ -588,9 +581,6 @@ void TFrmMain::btnActionClick() {
 
     runResult = 0;
     runOutcome = RunOutcome{};
-    // The busy cursor is an override; restoring it brings savedCursor back.
-    savedCursor =
-        QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : cursor().shape();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     busyCursorShown = true;
 
@@ -598,8 +588,7 @@ void TFrmMain::btnActionClick() {
     SetAcceptDroppedFiles(false);
     runActive = true;
 
-    SetStatusText(QString::fromUtf8(kPreparingStatus),
-                  palette().color(QPalette::Active, QPalette::WindowText));
+    SetStatusText(QString::fromUtf8(kPreparingStatus));
     repaint();
 
     if (!siteCookie.empty()) {
@@ -626,7 +615,7 @@ bool TFrmMain::CorporateNumberColumnHoldsNumbers() const {
 }
 
 void TFrmMain::webBrowserDocumentComplete(const QUrl& url, const QString& cookieText) {
-    if (!url.toString().contains(QString::fromStdString(CurrentSite().host)))
+    if (!IsSiteDocument(url))
         return;
     siteCookie = cp932::FromUtf8(cookieText.toStdString());
     // Frames and later documents of the site replace the cookie, but only a run that still waits
@@ -640,7 +629,7 @@ void TFrmMain::webBrowserDocumentComplete(const QUrl& url, const QString& cookie
 void TFrmMain::webBrowserLoadFailed(const QUrl& url) {
     // Without the page the site cannot be reached now; the run ends with that message rather than
     // waiting for a document that never comes.
-    if (!waitingForCookie || !url.toString().contains(QString::fromStdString(CurrentSite().host)))
+    if (!waitingForCookie || !IsSiteDocument(url))
         return;
     waitingForCookie = false;
     EndRun(9);
@@ -664,8 +653,7 @@ void TFrmMain::BeginProgress(int rowTotal) {
     // A maximum of 0 would turn the bar into a busy indicator; a run without rows never steps.
     ui->prgBar->setMaximum(std::max(rowTotal, 1));
     ui->prgBar->setValue(0);
-    SetStatusText(QString::fromUtf8(kPreparingStatus),
-                  palette().color(QPalette::Active, QPalette::WindowText));
+    SetStatusText(QString::fromUtf8(kPreparingStatus));
 }
 
 void TFrmMain::StepProgress(int, int) {
@@ -674,17 +662,13 @@ void TFrmMain::StepProgress(int, int) {
     const int maximum = ui->prgBar->maximum();
     if (taskbarReady)
         SetTaskbarProgressValue(position, maximum);
-    SetStatusText(QString::fromStdString(ProgressStatusText(position, maximum)),
-                  palette().color(QPalette::Active, QPalette::WindowText));
+    SetStatusText(QString::fromStdString(ProgressStatusText(position, maximum)));
 }
 
 void TFrmMain::FinishRun(const RunOutcome& outcome) {
-    // The worker posts this as its very last action, so its thread is about to return: joining it
-    // here is short, and the window never forgets a worker that still runs.
-    std::unique_ptr<WorkerThread> finished = std::move(worker);
-    if (finished)
-        finished->WaitFor();
-    finished.reset();
+    // The worker posts this as its very last action, so its thread is about to return: destroying it
+    // joins the thread at once, and the window never forgets a worker that still runs.
+    worker.reset();
     if (destroying)
         return;
     runOutcome = outcome;
@@ -698,8 +682,9 @@ AreaCityStore& TFrmMain::Store() {
 }
 
 void TFrmMain::btnCancelClick(bool fromWorker) {
-    // A worker that was started but has not yet set isRunning counts as running too.
-    const bool running = isRunning || worker != nullptr;
+    // worker is set from its start until its last step (FinishRun) has joined it, so it also covers
+    // a worker that has not yet set isRunning, and one that has cleared it but not yet ended.
+    const bool running = worker != nullptr;
     if (runResult == 0 && running) {
         const auto answer = AppDialogs::Current().Message(
             this, {QStringLiteral("抽出処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
@@ -793,7 +778,6 @@ void TFrmMain::WaitForWorker() {
     // step joins the thread and clears worker.
     while (worker)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    worker.reset();
 }
 
 } // namespace quorrel

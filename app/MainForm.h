@@ -109,7 +109,8 @@ private:
     void SetGridRowCount(int rows);
     void SetGridColumnCount(int columns);
     void SetDefaultColumnWidth(int width);
-    void SetStatusText(const QString& text, const QColor& colour);
+    // The status label, in the window-text colour.
+    void SetStatusText(const QString& text);
     void RepaintGrid();
     QRadioButton* RoleButton(int role) const;
     void TerminateApplication();
@@ -122,7 +123,8 @@ private:
 
     // The worker gets a copy of these when it starts (RunSettings); the window leaves them alone
     // while a run is active anyway (mode cmRunning disables every control that changes them).
-    // isRunning, written by the worker, comes with RunFrontEnd.
+    // isRunning, written by the worker, comes with RunFrontEnd; the window itself goes by worker,
+    // which is set for the thread's whole life, from its start until FinishRun has joined it.
     std::unique_ptr<WorkerThread> worker;
     std::array<std::int32_t, 3> cellCol{-1, -1, -1};
     bool taskbarReady = false;
@@ -134,7 +136,8 @@ private:
     // How the current run ends: 0 to its end, 2 cancelled, 5 close requested, 6 close pending,
     // 9 the site could not be reached.
     int runResult = 0;
-    Qt::CursorShape savedCursor = Qt::ArrowCursor;
+    // The busy cursor of a run is an application override: restoring it brings back whatever cursor
+    // was shown before, so no cursor is kept here.
     bool busyCursorShown = false;
 
     // From the start button until EndRun returns the window to ready.

@@ -6,6 +6,15 @@
 
 namespace quorrel {
 
+namespace {
+
+auto FindWatcher(const std::vector<std::unique_ptr<TFormObj>>& watchers, const QWidget* form) {
+    return std::find_if(watchers.begin(), watchers.end(),
+                        [form](const auto& watcher) { return watcher->Form() == form; });
+}
+
+} // namespace
+
 TFormObj::TFormObj(QWidget* form, bool repaintAll) : RepaintAll(repaintAll), form_(form) {
     form->installEventFilter(this);
 }
@@ -41,8 +50,7 @@ QEvent::Type TVistaAltFix::UpdateUiStateEvent() {
 }
 
 bool TVistaAltFix::Watches(const QWidget* form) const {
-    return std::any_of(watchers_.begin(), watchers_.end(),
-                       [form](const auto& watcher) { return watcher->Form() == form; });
+    return FindWatcher(watchers_, form) != watchers_.end();
 }
 
 void TVistaAltFix::ApplicationEventsIdle() {
@@ -52,9 +60,7 @@ void TVistaAltFix::ApplicationEventsIdle() {
         watcher->InUse = false;
 
     for (QWidget* form : QApplication::topLevelWidgets()) {
-        auto found = std::find_if(watchers_.begin(), watchers_.end(),
-                                  [form](const auto& watcher) { return watcher->Form() == form; });
-        if (found != watchers_.end())
+        if (const auto found = FindWatcher(watchers_, form); found != watchers_.end())
             (*found)->InUse = true;
         else
             watchers_.push_back(std::make_unique<TFormObj>(form, RepaintAll));

@@ -1,8 +1,6 @@
 # Window-side tests of the desktop integration and of the run's building blocks. Included from
-# tests/CMakeLists.txt when the window is built. Tests that need a display run under xvfb-run, the
-# taskbar test on a private session bus of its own.
-find_program(XVFB_RUN xvfb-run REQUIRED)
-find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+# tests/window/CMakeLists.txt, which finds xvfb-run and dbus-run-session. Tests that need a display
+# run under xvfb-run, the taskbar test on a private session bus of its own.
 set(QUORREL_WINDOW_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(quorrel_desktop_test name)

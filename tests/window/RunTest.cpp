@@ -158,6 +158,25 @@ private:
         QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
     }
 
+    // Starts a run over rows corporate numbers of the site, in column 2 of a list without a header
+    // line, into out.csv. question is answered Yes when yes, the confirmation Yes, every other
+    // question No.
+    void StartNumbersRun(int rows, const QString& question, bool yes) {
+        const QString numbers[] = {"2100000001011", "7100000001048", "2100000001085"};
+        QString list;
+        for (int row = 0; row < rows; ++row)
+            list += ",," + numbers[row % 3] + "\r\n";
+        StartWindow();
+        LoadWithRoles(WriteList("list.csv", list), -1, -1, 2);
+        QTest::mouseClick(window->findChild<QCheckBox*>("chkRowHeader"), Qt::LeftButton); // no header
+        dialogs->answer = [question, yes](const MessageRequest& request) {
+            if (request.text == question)
+                return yes ? QMessageBox::Yes : QMessageBox::No;
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
+        };
+        ClickStart(DataFile("out.csv"));
+    }
+
     bool Ready() const { return Button("btnAction")->isEnabled() && !Button("btnCancel")->isEnabled(); }
 
     // Lines of a file, CR LF ended.
@@ -422,16 +441,7 @@ private slots:
     }
     void cancelDuringTheRun() {
         QFETCH(bool, yes);
-        StartWindow();
-        LoadWithRoles(WriteList("list.csv", ",,2100000001011\r\n,,7100000001048\r\n,,2100000001085\r\n"), -1,
-                      -1, 2);
-        QTest::mouseClick(window->findChild<QCheckBox*>("chkRowHeader"), Qt::LeftButton); // no header
-        dialogs->answer = [yes](const MessageRequest& request) {
-            if (request.text == kCancelQuestion)
-                return yes ? QMessageBox::Yes : QMessageBox::No;
-            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
-        };
-        ClickStart(DataFile("out.csv"));
+        StartNumbersRun(3, kCancelQuestion, yes);
         QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
         QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
         // A second click while the cancel is pending changes nothing.
@@ -464,16 +474,7 @@ private slots:
     }
     void closeDuringTheRun() {
         QFETCH(bool, yes);
-        StartWindow();
-        LoadWithRoles(WriteList("list.csv", ",,2100000001011\r\n,,7100000001048\r\n,,2100000001085\r\n"), -1,
-                      -1, 2);
-        QTest::mouseClick(window->findChild<QCheckBox*>("chkRowHeader"), Qt::LeftButton); // no header
-        dialogs->answer = [yes](const MessageRequest& request) {
-            if (request.text == kCloseQuestion)
-                return yes ? QMessageBox::Yes : QMessageBox::No;
-            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
-        };
-        ClickStart(DataFile("out.csv"));
+        StartNumbersRun(3, kCloseQuestion, yes);
         QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
 
         // The application's event loop, as the program runs it: EndRun ends it (code 0) when the
@@ -500,6 +501,23 @@ private slots:
             QCOMPARE(LineCount(DataFile("out.csv")), 4);
             QVERIFY(!QFile::exists(DataFile("qrl.ini")));
         }
+    }
+
+    // The window destroyed while its worker runs (the program's event loop has ended under it): the
+    // worker is stopped after its row in progress, its steps still run meanwhile, and it has ended
+    // by the time the window is gone; the run is neither completed nor reported.
+    void destroyedDuringTheRun() {
+        StartNumbersRun(60, QString(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(Control<QProgressBar>("prgBar")->value() >= 1, kRunTimeout);
+        window.reset();
+        const qsizetype lines = LineCount(DataFile("out.csv"));
+        QVERIFY2(lines < 60, qPrintable(QString::number(lines)));
+        QCOMPARE(dialogs->Texts(), QStringList{kConfirmNumbers});
+        QVERIFY(completion->signalled.empty());
+        QVERIFY(!QFile::exists(DataFile("tmp.dat")));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QTest::qWait(500);
+        QCOMPARE(LineCount(DataFile("out.csv")), lines); // nothing writes to it any more
     }
 
     void listGoneBeforeTheRun() {
