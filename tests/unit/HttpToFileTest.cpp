@@ -1,12 +1,13 @@
 // The two HTTP operations against the HTTPS stand-in of the site on 127.0.0.1: what the site
 // receives, what ends up in the file, and what happens when no answer comes.
 
+#include "Cp932Text.h"
+#include "SiteSearch.h"
 #include "StandInSite.h"
 #include "Unicommon.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,14 +28,6 @@ using test::StandInSite;
 
 constexpr char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:57.0) Gecko/20100101 Firefox/57.0";
 constexpr char kPreviousContent[] = "previous page\r\n";
-constexpr char kFixedFields[] =
-    "&houzinNmShTypeRbtn=2&_kanaCkbx=on&_noconvCkbx=on&_enCkbx=on&houzinAddrShTypeRbtn=1"
-    "&houzinNoShSonotaZyoukenSts=0&_houzinKdCkbx=on&_houzinKdCkbx=on&_houzinKdCkbx=on&_houzinKdCkbx=on"
-    "&_houzinKdCkbx=on&_houzinKdCkbx=on&_houzinKdCkbx=on&_houzinKdCkbx=on&_historyCkbx=on&_hideCkbx=on"
-    "&closeCkbx=1&_closeCkbx=on&_chgYmdShTargetCkbx=on&chgYmdEyFromLst=000&chgYmdMFromLst=00"
-    "&chgYmdDFromLst=00&chgYmdEyToLst=000&chgYmdMToLst=00&chgYmdDToLst=00&orderRbtn=1&houzinKdRbtn=0"
-    "&_historyCkbx=on&orderRbtnEn=1&searchFlg=1&preSyousaiScreenId=KJSCR0101010";
-
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -44,20 +37,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// Percent-encodes every byte but letters and digits (enough for the names used here).
-std::string FormEncoded(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) && c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += {'%', kHex[c >> 4], kHex[c & 15]};
-        }
-    }
-    return out;
 }
 
 // The header lines of a raw request whose names are in names, in the order received.
@@ -132,9 +111,9 @@ protected:
         return page.substr(value + 7, page.find('"', value + 7) - value - 7);
     }
 
+    // The search form as the engine builds it; name is UTF-8.
     std::string SearchBody(const std::string& token, const std::string& name) const {
-        return "&jp.go.nta.houjin_bangou.framework.web.common.CNSFWTokenProcessor.request.token=" + token +
-               kFixedFields + "&houzinNmTxtf=" + FormEncoded(name) + "&prefectureLst=27&cityLst=127" +
+        return SearchFormBody(token, cp932::FromUtf8(name)) + "&prefectureLst=27&cityLst=127" +
                "&houzinNoShTyoumeSts=0";
     }
 
