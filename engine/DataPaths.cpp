@@ -20,5 +20,6 @@ std::filesystem::path DataFolder() {
 std::filesystem::path SettingsFile() { return DataFolder() / "qrl.ini"; }
 std::filesystem::path ReferenceDatabase() { return DataFolder() / "qrl_data.db"; }
 std::filesystem::path ScratchFile() { return DataFolder() / "tmp.dat"; }
+std::filesystem::path CorpIndexFile() { return DataFolder() / "qrl_corp.db"; }
 
 } // namespace quorrel
