@@ -38,6 +38,14 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             options.header = false;
             continue;
         }
+        if (argument == "--import") {
+            options.import = true;
+            continue;
+        }
+        if (argument == "--index-info") {
+            options.indexInfo = true;
+            continue;
+        }
         // Options with a value: "--name-col 3" or "--name-col=3".
         std::string value;
         bool hasValue = false;
@@ -65,6 +73,19 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     }
     if (options.help)
         return options;
+    if (options.import && options.indexInfo)
+        throw UsageError("give either --import or --index-info");
+    if (options.indexInfo) {
+        if (!files.empty())
+            throw UsageError("--index-info takes no file");
+        return options;
+    }
+    if (options.import) {
+        if (files.empty())
+            throw UsageError("--import needs at least one bulk file");
+        options.bulkFiles = files;
+        return options;
+    }
     if (files.size() != 2)
         throw UsageError("give a LIST_FILE and an OUTPUT_FILE");
     options.listFile = files[0];

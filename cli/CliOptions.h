@@ -17,6 +17,10 @@ struct CliOptions {
     std::string listFile;
     std::string outputFile;
     bool help = false;
+    // --import FILE [FILE...]: bulk files for the local index (then there is no list and no output)
+    bool import = false;
+    std::vector<std::string> bulkFiles;
+    bool indexInfo = false; // --index-info
 };
 
 class UsageError : public std::runtime_error {

@@ -25,6 +25,9 @@ constexpr const char* kPrefectureCode = "SELECT AreaKey FROM T01_AREA WHERE Area
 constexpr const char* kCityCode =
     "SELECT T02_CITY.CityCode, T01_AREA.AreaName, T02_CITY.CityName FROM T02_CITY INNER JOIN T01_AREA ON "
     "T02_CITY.AreaKey = T01_AREA.AreaKey WHERE ((T01_AREA.AreaName = ?) AND (T02_CITY.CityName = ?))";
+constexpr const char* kWardCodes =
+    "SELECT T02_CITY.CityCode FROM T02_CITY INNER JOIN T01_AREA ON T02_CITY.AreaKey = T01_AREA.AreaKey "
+    "WHERE T01_AREA.AreaName = ? AND T02_CITY.CityName LIKE ? ESCAPE '\\' ORDER BY T02_CITY.CityCode";
 
 // The name as a LIKE prefix: its own % and _ (and the escape character) match only themselves.
 // Done on the UTF-8 form, where a backslash byte is always a backslash (in cp932 it can be the
@@ -76,7 +79,7 @@ bool AreaCityStore::IsOpen() const {
 
 namespace {
 
-// One statement of the store: prepared afresh, texts bound as UTF-8, only the first row read.
+// One statement of the store: prepared afresh, texts bound as UTF-8, read row by row.
 class Query {
 public:
     Query(sqlite3* db, const std::filesystem::path& file, const char* sql) : db_(db), file_(file) {
@@ -92,8 +95,8 @@ public:
             Fail();
     }
 
-    // True when a first row came back.
-    bool First() {
+    // True when a row came back: the first, then the next.
+    bool Step() {
         const int rc = sqlite3_step(statement_.get());
         if (rc == SQLITE_ROW)
             return true;
@@ -131,20 +134,33 @@ AreaCityStore::Connection& AreaCityStore::Connected() {
 std::string AreaCityStore::PrefectureOfCity(std::string_view city) {
     Query query(Connected().db.get(), file_, kPrefectureOfCity);
     query.Bind(1, LikePrefixPattern(cp932::ToUtf8(city)));
-    return query.First() ? query.Text(0) : std::string();
+    return query.Step() ? query.Text(0) : std::string();
 }
 
 std::string AreaCityStore::PrefectureCode(std::string_view prefecture) {
     Query query(Connected().db.get(), file_, kPrefectureCode);
     query.Bind(1, cp932::ToUtf8(prefecture));
-    return query.First() ? FormatAreaKey(query.Integer(0)) : std::string();
+    return query.Step() ? FormatAreaKey(query.Integer(0)) : std::string();
 }
 
 std::string AreaCityStore::CityCode(std::string_view prefecture, std::string_view city) {
     Query query(Connected().db.get(), file_, kCityCode);
     query.Bind(1, cp932::ToUtf8(prefecture));
     query.Bind(2, cp932::ToUtf8(city));
-    return query.First() ? query.Text(0) : std::string();
+    return query.Step() ? query.Text(0) : std::string();
+}
+
+std::vector<std::string> AreaCityStore::WardCodes(std::string_view prefecture, std::string_view city) {
+    std::vector<std::string> codes;
+    const std::string name = cp932::ToUtf8(city);
+    if (!name.ends_with("市"))
+        return codes;
+    Query query(Connected().db.get(), file_, kWardCodes);
+    query.Bind(1, cp932::ToUtf8(prefecture));
+    query.Bind(2, LikePrefixPattern(name) + "区");
+    while (query.Step())
+        codes.push_back(query.Text(0));
+    return codes;
 }
 
 } // namespace quorrel

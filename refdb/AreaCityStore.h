@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorrel {
 
@@ -30,6 +31,9 @@ public:
     std::string PrefectureCode(std::string_view prefecture);
     // CityCode of the city in the prefecture; empty when none.
     std::string CityCode(std::string_view prefecture, std::string_view city);
+    // CityCodes of the wards of a designated city (札幌市 -> 札幌市中央区, 札幌市北区, ...) in the
+    // prefecture; none for any other city.
+    std::vector<std::string> WardCodes(std::string_view prefecture, std::string_view city);
 
     bool IsOpen() const;
 

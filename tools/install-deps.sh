@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
   fonts-ipafont-gothic xvfb xauth dbus
   openssl python3 ca-certificates
+  libarchive-dev libicu-dev
 )
 if [ "${1:-build}" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)

@@ -1,0 +1,35 @@
+#pragma once
+
+// Which of the corporations of one name a searched row means.
+
+#include "Corporation.h"
+#include "RowReport.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorrel {
+
+// Where the row's address puts the corporation.
+struct RowArea {
+    std::optional<int> prefectureCode;
+    // The row's city code; for a designated city named as a whole (札幌市) also the codes of its
+    // wards, under which the register files its corporations. Empty: any city.
+    std::vector<int> cityCodes;
+    std::string rowPref; // prefecture name cut from the address, UTF-8; may be empty
+};
+
+struct SearchResult {
+    RowReport report;
+    std::optional<Corporation> chosen;
+};
+
+// Of the corporations that share the row's name key (by ascending number), the candidates are those
+// not hidden from search whose prefecture code and city code equal the row's where the row has them
+// and whose address holds the row's prefecture name. One open candidate is taken; with no open one,
+// a single closed one is taken (and the note says so); with several none is taken and the note lists
+// them (at most 10); with none the note says why the namesakes did not count.
+SearchResult ChooseCandidate(const std::vector<Corporation>& sameName, const RowArea& area);
+
+} // namespace quorrel
