@@ -62,6 +62,12 @@ std::string EntryName(archive_entry* entry) {
     return {};
 }
 
+[[noreturn]] void ThrowDamaged(const std::filesystem::path& file, archive* handle) {
+    const char* reason = archive_error_string(handle);
+    throw BulkSourceError(Quoted(file) + " is not a complete zip file (cut short or damaged): " +
+                          (reason ? reason : "unknown error"));
+}
+
 // The zip's central directory is read first, so a file cut short anywhere is noticed before any
 // of it is used.
 ArchiveHandle OpenZip(const std::filesystem::path& file) {
@@ -70,14 +76,8 @@ ArchiveHandle OpenZip(const std::filesystem::path& file) {
         throw std::bad_alloc();
     archive_read_support_format_zip_seekable(handle.get());
     if (archive_read_open_filename(handle.get(), file.c_str(), 1 << 16) != ARCHIVE_OK)
-        throw BulkSourceError(Quoted(file) + " cannot be read: " + archive_error_string(handle.get()));
+        ThrowDamaged(file, handle.get());
     return handle;
-}
-
-[[noreturn]] void ThrowDamaged(const std::filesystem::path& file, archive* handle) {
-    const char* reason = archive_error_string(handle);
-    throw BulkSourceError(Quoted(file) + " is not a complete zip file (cut short or damaged): " +
-                          (reason ? reason : "unknown error"));
 }
 
 // The next entry; false at the end of the archive.

@@ -6,12 +6,30 @@
 
 namespace quorrel {
 
+namespace {
+
+bool DiskFull(int error) {
+    return error == ENOSPC || error == EFBIG || error == EDQUOT;
+}
+
+// The error of the last failed write of the database file itself; errno is often overwritten by
+// then.
+int LastFileError(sqlite3* db) {
+    int error = 0;
+    if (db && sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK)
+        return 0;
+    return error;
+}
+
+} // namespace
+
 std::string IndexProblem(const std::filesystem::path& file, sqlite3* db, int code) {
     const int primary = code & 0xFF;
-    const int system = db ? sqlite3_system_errno(db) : 0;
-    if (primary == SQLITE_FULL || system == ENOSPC || system == EFBIG || system == EDQUOT)
+    if (primary == SQLITE_FULL || (db && (DiskFull(sqlite3_system_errno(db)) || DiskFull(LastFileError(db)))))
         return "The disk is full: the index " + file.string() + " cannot be written.";
     const std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    if (code == SQLITE_IOERR_WRITE)
+        return "The index " + file.string() + " cannot be written (is the disk full?): " + reason + ".";
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         return "The index " + file.string() + " is damaged (" + reason + "); import the bulk files again.";
     if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
