@@ -96,6 +96,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
 std::string HelpText() {
     return R"(Usage: quorrel-cli [--name-col N] [--address-col N] [--number-col N] [--no-header]
                    [--cookie TEXT] LIST_FILE OUTPUT_FILE
+       quorrel-cli --import BULK_FILE [BULK_FILE...]
+       quorrel-cli --index-info
 
 Completes a list of companies with their corporate numbers from the Corporate Number Publication
 Site, like a run started from the Quorrel window, and writes the same output file.
@@ -131,8 +133,31 @@ Progress goes to stderr ("データ取得の準備中です。しばらくお待
 SIGINT (Ctrl-C) or SIGTERM stops the run after the row in progress; the rows written so far stay.
 A second Ctrl-C ends the program at once.
 
+The local index of the register:
+  --import BULK_FILE...  builds or updates db/qrl_corp.db from the bulk files of the National Tax
+                         Agency's register (法人番号公表サイト, 基本3情報ダウンロード): CSV in Shift_JIS
+                         or Unicode (told apart by content), zipped as published or bare
+  --index-info           prints what the index holds: the date of its full file and of its last diff,
+                         the number of corporations, the files it was made from
+
+  What a bulk file is comes from its name as the register publishes it (for a zip whose own name
+  says nothing, from the name of the .csv inside):
+    {pp}_{romaji}_all_YYYYMMDD[_n].zip  a full file (00 nationwide, 01-47 one prefecture, 99 abroad)
+    diff_YYYYMMDD.zip                   the changes of one day
+  The full files of one import must share one date and together make the new index (the nationwide
+  file, or all 47 prefecture files and 99_kokugai of a month-end); the new index is built beside the
+  old one and replaces it only when complete. Diffs are applied after it in date order, each newer
+  than the index's full file and its last diff (an older one is refused: exit 2). Diffs alone update
+  the present index in one transaction. A failed, invalid or interrupted (Ctrl-C) import leaves the
+  index exactly as it was, says why and exits with 3. Progress goes to stderr as a run's does.
+
+  The index holds data of the register processed by Quorrel:
+    出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）
+    国税庁の法人番号公表サイトのデータを加工して作成
+
 Environment:
-  QUORREL_DB_DIR     folder of qrl_data.db and the run's scratch file (default: db/ beside the program)
+  QUORREL_DB_DIR     folder of qrl_data.db, qrl_corp.db and the run's scratch file (default: db/ beside
+                     the program)
   QUORREL_SITE_URL   the site's base URL, https://host[:port]/
   QUORREL_CA_BUNDLE  PEM file of CA certificates the site's certificate must chain to
 
@@ -145,6 +170,9 @@ Exit status:
   5    the site could not be reached (サイトへのアクセスができませんでした。)
   6    the run failed for another reason (the message says why)
   130  stopped by SIGINT or SIGTERM
+  With --import: 0 done, 1 another Quorrel is running, 2 refused (a diff not newer than the index,
+  full files of different dates, a name that does not say what the file is), 3 failed or
+  interrupted (the index is as it was). With --index-info: 3 when there is no index.
 )";
 }
 
