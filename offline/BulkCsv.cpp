@@ -30,26 +30,19 @@ void BulkCsvReader::Fail(std::size_t line, const std::string& reason) const {
 
 void BulkCsvReader::Feed(std::string_view bytes) {
     pending_.append(bytes);
-    if (!started_) {
-        if (pending_.size() < kUtf8Mark.size() && kUtf8Mark.starts_with(pending_))
-            return; // perhaps the start of a byte-order mark
-        if (pending_.starts_with(kUtf8Mark)) {
-            pending_.erase(0, kUtf8Mark.size());
-            encoding_ = Encoding::Utf8;
-        }
-        started_ = true;
-    }
-    std::size_t position = 0;
-    std::size_t next = 0;
-    while (position < pending_.size() && ParseRecord(position, false, next))
-        position = next;
-    pending_.erase(0, position);
+    if (!started_ && pending_.size() < kUtf8Mark.size() && kUtf8Mark.starts_with(pending_))
+        return; // perhaps the start of a byte-order mark
+    Parse(false);
     if (pending_.size() > kLongestLine)
         Fail(line_, "no line end within " + std::to_string(kLongestLine) +
                         " bytes; this is not a bulk file of the register");
 }
 
 void BulkCsvReader::Finish() {
+    Parse(true);
+}
+
+void BulkCsvReader::Parse(bool atEnd) {
     if (!started_) {
         if (pending_.starts_with(kUtf8Mark)) {
             pending_.erase(0, kUtf8Mark.size());
@@ -59,11 +52,9 @@ void BulkCsvReader::Finish() {
     }
     std::size_t position = 0;
     std::size_t next = 0;
-    while (position < pending_.size()) {
-        ParseRecord(position, true, next);
+    while (position < pending_.size() && ParseRecord(position, atEnd, next))
         position = next;
-    }
-    pending_.clear();
+    pending_.erase(0, position);
 }
 
 bool BulkCsvReader::ParseRecord(std::size_t start, bool atEnd, std::size_t& next) {

@@ -64,6 +64,8 @@ public:
     std::size_t Records() const { return records_; }
 
 private:
+    // Skips a byte-order mark at the start, then hands over every complete record.
+    void Parse(bool atEnd);
     // Parses the record at pending_[start...]; false when it is not complete yet (and atEnd is false).
     bool ParseRecord(std::size_t start, bool atEnd, std::size_t& next);
     void HandOver(std::size_t line);

@@ -154,7 +154,7 @@ private:
 class Importer {
 public:
     Importer(const ImportPlan& plan, const ImportProgressHandler& report, const ImportStopCheck& stop)
-        : plan_(plan), report_(report), stop_(stop) {
+        : report_(report), stop_(stop) {
         progress_.files = plan.full.size() + plan.diffs.size();
     }
 
@@ -210,7 +210,6 @@ private:
         return RowReader(file, progress_, report_, stop_, std::move(take)).Read();
     }
 
-    const ImportPlan& plan_;
     const ImportProgressHandler& report_;
     const ImportStopCheck& stop_;
     ImportProgress progress_;

@@ -66,10 +66,10 @@ struct Prefecture {
 };
 
 // Corporations per prefecture, roughly (ten thousands of people, Tokyo raised for its head offices).
-constexpr std::array<int, 47> kPrefectureWeights = {510, 120, 118, 228, 93,  103, 180, 284, 191, 191, 734, 628,
-                                                    2000, 923, 212, 102, 111, 75,  80,  202, 195, 357, 750, 174,
-                                                    141, 256, 880, 540, 131, 91,  54,  66,  186, 276, 131, 70,
-                                                    94,  131, 68,  510, 80,  129, 172, 111, 106, 157, 146};
+constexpr std::array<int, 47> kPrefectureWeights = {
+    510, 120, 118, 228, 93,  103, 180, 284, 191, 191, 734, 628, 2000, 923, 212, 102,
+    111, 75,  80,  202, 195, 357, 750, 174, 141, 256, 880, 540, 131,  91,  54,  66,
+    186, 276, 131, 70,  94,  131, 68,  510, 80,  129, 172, 111, 106,  157, 146};
 
 std::vector<std::vector<std::string>> ReadTsv(const fs::path& file) {
     std::ifstream in(file);
@@ -94,7 +94,8 @@ std::vector<std::vector<std::string>> ReadTsv(const fs::path& file) {
 std::vector<Prefecture> ReadPrefectures(const fs::path& dataDir) {
     std::vector<Prefecture> prefectures;
     for (const auto& row : ReadTsv(dataDir / "T01_AREA.tsv"))
-        prefectures.push_back({std::stoi(row[0]), row[1], {}, kPrefectureWeights.at(std::stoi(row[0]) - 1), {}});
+        prefectures.push_back(
+            {std::stoi(row[0]), row[1], {}, kPrefectureWeights.at(std::stoi(row[0]) - 1), {}});
     const auto cities = ReadTsv(dataDir / "T02_CITY.tsv");
     for (auto& prefecture : prefectures) {
         std::vector<City> chosen;
@@ -102,13 +103,15 @@ std::vector<Prefecture> ReadPrefectures(const fs::path& dataDir) {
             if (std::stoi(row[0]) != prefecture.key)
                 continue;
             const std::string& name = row[2];
-            const bool designated = name.ends_with("市") && std::any_of(cities.begin(), cities.end(), [&](const auto& other) {
-                                        return other[0] == row[0] && other[2].size() > name.size() &&
-                                               other[2].starts_with(name) && other[2].ends_with("区");
-                                    });
+            const bool designated =
+                name.ends_with("市") && std::any_of(cities.begin(), cities.end(), [&](const auto& other) {
+                    return other[0] == row[0] && other[2].size() > name.size() &&
+                           other[2].starts_with(name) && other[2].ends_with("区");
+                });
             if (designated)
                 continue;
-            auto same = std::find_if(chosen.begin(), chosen.end(), [&](const City& c) { return c.code == row[1]; });
+            auto same =
+                std::find_if(chosen.begin(), chosen.end(), [&](const City& c) { return c.code == row[1]; });
             const int weight = name.ends_with("区") || name.ends_with("市") ? 4 : 1;
             if (same == chosen.end())
                 chosen.push_back({prefecture.key, row[1], name, weight});
@@ -125,50 +128,167 @@ std::vector<Prefecture> ReadPrefectures(const fs::path& dataDir) {
 
 const std::vector<std::string> kFirst = {"山", "川", "田", "大", "小", "中", "東", "西", "南", "北",
                                          "新", "高", "本", "松", "竹", "梅", "桜", "青", "赤", "白"};
-const std::vector<std::string> kFirstReading = {"ヤマ", "カワ", "タ",   "オオ", "コ",   "ナカ", "ヒガシ",
-                                                "ニシ", "ミナミ", "キタ", "シン", "タカ", "モト", "マツ",
-                                                "タケ", "ウメ", "サクラ", "アオ", "アカ", "シロ"};
+const std::vector<std::string> kFirstReading = {"ヤマ", "カワ",   "タ",     "オオ", "コ",   "ナカ", "ヒガシ",
+                                                "ニシ", "ミナミ", "キタ",   "シン", "タカ", "モト", "マツ",
+                                                "タケ", "ウメ",   "サクラ", "アオ", "アカ", "シロ"};
 const std::vector<std::string> kSecond = {"田", "野", "原", "島", "川", "井", "村", "林",
                                           "森", "沢", "岡", "崎", "谷", "宮", "浜"};
-const std::vector<std::string> kSecondReading = {"ダ", "ノ", "ハラ", "ジマ", "カワ", "イ", "ムラ", "バヤシ",
-                                                 "モリ", "サワ", "オカ", "ザキ", "タニ", "ミヤ", "ハマ"};
+const std::vector<std::string> kSecondReading = {"ダ",   "ノ",   "ハラ",   "ジマ", "カワ",
+                                                 "イ",   "ムラ", "バヤシ", "モリ", "サワ",
+                                                 "オカ", "ザキ", "タニ",   "ミヤ", "ハマ"};
 const std::vector<std::string> kMiddleHead = {"アル", "ベル", "カル", "ダイ", "エム", "フジ", "ギン",
                                               "ハル", "イン", "ジェ", "ノア", "ルナ", "ソル", "ミラ",
                                               "リオ", "テラ", "ケイ", "ユニ", "オル", "ネオ"};
-const std::vector<std::string> kMiddleTail = {"テック", "ネット", "コム", "ライン", "ワークス", "ブリッジ", "ウェイ",
-                                              "スター", "リンク", "フィールド", "ゲート", "ポート", "ビジョン",
-                                              "クラフト", "ラボ", "トラスト", "ウイング", "プラス", "ウェーブ", "アーク"};
-const std::vector<std::string> kBusiness = {
-    "商事",     "物産",       "工業",       "建設",     "電機",     "電気",     "不動産",   "運輸",
-    "食品",     "印刷",       "設計",       "技研",     "製作所",   "興業",     "産業",     "企画",
-    "開発",     "工務店",     "商店",       "商会",     "薬品",     "化学",     "精機",     "機械",
-    "製薬",     "通信",       "電子",       "情報",     "システム", "システムズ", "ホールディングス", "サービス",
-    "エンジニアリング", "コンサルティング", "ソリューションズ", "デザイン", "プランニング", "マネジメント",
-    "パートナーズ", "ファーム", "農園",     "水産",     "林業",     "鉄工",     "金属",     "塗装",
-    "土木",     "住建",       "ハウス",     "ホーム",   "観光",     "交通",     "物流",     "倉庫",
-    "保険",     "会計",       "医院",       "クリニック", "歯科",   "薬局",     "介護",     "福祉",
-    "保育",     "教育",       "学院",       "出版",     "放送",     "映像",     "音楽",     "企業",
-    "貿易",     "繊維",       "衣料",       "酒造",     "醸造",     "製菓",     "茶園",     "石油",
-    "ガス",     "燃料",       "自動車",     "モータース", "整備",   "電設",     "設備",     "空調",
-    "管工",     "造園",       "緑化",       "清掃",     "警備",     "人材",     "広告",     "美容",
-    "旅館",     "ホテル",     "フーズ",     "ダイニング", "食堂",   "酒店",     "米穀",     "精肉",
-    "鮮魚",     "青果",       "建材",       "木材",     "石材",     "窯業",     "硝子",     "紙業",
-    "包装",     "化成",       "樹脂",       "ゴム",     "光学",     "計測",     "電装",     "車体",
-    "工芸",     "総業",       "綜合",       "通商",     "実業",     "商工",     "精工",     "製作",
-    "工房",     "研究所",     "技術",       "エナジー", "メディカル", "ファクトリー"};
-const std::vector<std::string> kLatinHead = {"ＡＬＰＨＡ", "ＢＥＴＡ", "ＮＥＸＴ", "ＧＬＯＢＡＬ", "ＲＯＹＡＬ",
-                                             "ＧＲＥＥＮ", "ＢＬＵＥ", "ＳＵＮ",   "ＳＴＡＲ",   "ＰＲＩＭＥ",
-                                             "ＵＮＩＴＥＤ", "ＦＩＲＳＴ", "ＮＥＷ", "ＧＲＡＮＤ", "ＳＭＡＲＴ",
-                                             "ＴＯＴＡＬ", "ＰＡＣＩＦＩＣ", "ＡＳＩＡ", "ＥＵＲＯ", "ＮＯＲＴＨ"};
-const std::vector<std::string> kLatinTail = {"ＴＲＡＤＩＮＧ", "ＳＹＳＴＥＭＳ", "ＪＡＰＡＮ", "ＨＯＬＤＩＮＧＳ",
-                                             "ＳＥＲＶＩＣＥ", "ＣＯＮＳＵＬＴＩＮＧ", "ＤＥＳＩＧＮ", "ＰＡＲＴＮＥＲＳ",
-                                             "ＳＯＬＵＴＩＯＮＳ", "ＭＥＤＩＡ", "ＦＯＯＤＳ", "ＭＯＴＯＲＳ",
-                                             "ＬＯＧＩＳＴＩＣＳ", "ＣＡＰＩＴＡＬ", "ＳＴＵＤＩＯ", "ＰＲＯＤＵＣＴＳ"};
-const std::vector<std::string> kDistricts = {"本町", "栄町", "中央", "緑町", "旭町", "幸町", "大手町", "丸の内",
-                                             "駅前", "港町", "元町", "新町", "南町", "北町", "東町", "西町",
-                                             "桜木町", "宮前", "山手", "松原", "若葉", "日吉", "朝日町", "錦町"};
-const std::vector<std::string> kAbroad = {"アメリカ合衆国カリフォルニア州", "大韓民国ソウル特別市", "シンガポール共和国",
-                                          "中華人民共和国上海市", "英国ロンドン"};
+const std::vector<std::string> kMiddleTail = {"テック",   "ネット",   "コム",     "ライン",   "ワークス",
+                                              "ブリッジ", "ウェイ",   "スター",   "リンク",   "フィールド",
+                                              "ゲート",   "ポート",   "ビジョン", "クラフト", "ラボ",
+                                              "トラスト", "ウイング", "プラス",   "ウェーブ", "アーク"};
+const std::vector<std::string> kBusiness = {"商事",
+                                            "物産",
+                                            "工業",
+                                            "建設",
+                                            "電機",
+                                            "電気",
+                                            "不動産",
+                                            "運輸",
+                                            "食品",
+                                            "印刷",
+                                            "設計",
+                                            "技研",
+                                            "製作所",
+                                            "興業",
+                                            "産業",
+                                            "企画",
+                                            "開発",
+                                            "工務店",
+                                            "商店",
+                                            "商会",
+                                            "薬品",
+                                            "化学",
+                                            "精機",
+                                            "機械",
+                                            "製薬",
+                                            "通信",
+                                            "電子",
+                                            "情報",
+                                            "システム",
+                                            "システムズ",
+                                            "ホールディングス",
+                                            "サービス",
+                                            "エンジニアリング",
+                                            "コンサルティング",
+                                            "ソリューションズ",
+                                            "デザイン",
+                                            "プランニング",
+                                            "マネジメント",
+                                            "パートナーズ",
+                                            "ファーム",
+                                            "農園",
+                                            "水産",
+                                            "林業",
+                                            "鉄工",
+                                            "金属",
+                                            "塗装",
+                                            "土木",
+                                            "住建",
+                                            "ハウス",
+                                            "ホーム",
+                                            "観光",
+                                            "交通",
+                                            "物流",
+                                            "倉庫",
+                                            "保険",
+                                            "会計",
+                                            "医院",
+                                            "クリニック",
+                                            "歯科",
+                                            "薬局",
+                                            "介護",
+                                            "福祉",
+                                            "保育",
+                                            "教育",
+                                            "学院",
+                                            "出版",
+                                            "放送",
+                                            "映像",
+                                            "音楽",
+                                            "企業",
+                                            "貿易",
+                                            "繊維",
+                                            "衣料",
+                                            "酒造",
+                                            "醸造",
+                                            "製菓",
+                                            "茶園",
+                                            "石油",
+                                            "ガス",
+                                            "燃料",
+                                            "自動車",
+                                            "モータース",
+                                            "整備",
+                                            "電設",
+                                            "設備",
+                                            "空調",
+                                            "管工",
+                                            "造園",
+                                            "緑化",
+                                            "清掃",
+                                            "警備",
+                                            "人材",
+                                            "広告",
+                                            "美容",
+                                            "旅館",
+                                            "ホテル",
+                                            "フーズ",
+                                            "ダイニング",
+                                            "食堂",
+                                            "酒店",
+                                            "米穀",
+                                            "精肉",
+                                            "鮮魚",
+                                            "青果",
+                                            "建材",
+                                            "木材",
+                                            "石材",
+                                            "窯業",
+                                            "硝子",
+                                            "紙業",
+                                            "包装",
+                                            "化成",
+                                            "樹脂",
+                                            "ゴム",
+                                            "光学",
+                                            "計測",
+                                            "電装",
+                                            "車体",
+                                            "工芸",
+                                            "総業",
+                                            "綜合",
+                                            "通商",
+                                            "実業",
+                                            "商工",
+                                            "精工",
+                                            "製作",
+                                            "工房",
+                                            "研究所",
+                                            "技術",
+                                            "エナジー",
+                                            "メディカル",
+                                            "ファクトリー"};
+const std::vector<std::string> kLatinHead = {
+    "ＡＬＰＨＡ", "ＢＥＴＡ",   "ＮＥＸＴ",       "ＧＬＯＢＡＬ", "ＲＯＹＡＬ", "ＧＲＥＥＮ", "ＢＬＵＥ",
+    "ＳＵＮ",     "ＳＴＡＲ",   "ＰＲＩＭＥ",     "ＵＮＩＴＥＤ", "ＦＩＲＳＴ", "ＮＥＷ",     "ＧＲＡＮＤ",
+    "ＳＭＡＲＴ", "ＴＯＴＡＬ", "ＰＡＣＩＦＩＣ", "ＡＳＩＡ",     "ＥＵＲＯ",   "ＮＯＲＴＨ"};
+const std::vector<std::string> kLatinTail = {
+    "ＴＲＡＤＩＮＧ",     "ＳＹＳＴＥＭＳ",       "ＪＡＰＡＮ",   "ＨＯＬＤＩＮＧＳ",
+    "ＳＥＲＶＩＣＥ",     "ＣＯＮＳＵＬＴＩＮＧ", "ＤＥＳＩＧＮ", "ＰＡＲＴＮＥＲＳ",
+    "ＳＯＬＵＴＩＯＮＳ", "ＭＥＤＩＡ",           "ＦＯＯＤＳ",   "ＭＯＴＯＲＳ",
+    "ＬＯＧＩＳＴＩＣＳ", "ＣＡＰＩＴＡＬ",       "ＳＴＵＤＩＯ", "ＰＲＯＤＵＣＴＳ"};
+const std::vector<std::string> kDistricts = {
+    "本町", "栄町", "中央", "緑町", "旭町",   "幸町", "大手町", "丸の内", "駅前", "港町", "元町",   "新町",
+    "南町", "北町", "東町", "西町", "桜木町", "宮前", "山手",   "松原",   "若葉", "日吉", "朝日町", "錦町"};
+const std::vector<std::string> kAbroad = {"アメリカ合衆国カリフォルニア州", "大韓民国ソウル特別市",
+                                          "シンガポール共和国", "中華人民共和国上海市", "英国ロンドン"};
 
 struct LegalForm {
     std::string text;
@@ -178,13 +298,19 @@ struct LegalForm {
     bool before; // usually written before the name
 };
 const std::vector<LegalForm> kForms = {
-    {"株式会社", "301", "カブシキガイシャ", 55, true}, {"有限会社", "302", "ユウゲンガイシャ", 14, true},
-    {"合同会社", "305", "ゴウドウガイシャ", 8, true},  {"合資会社", "304", "ゴウシガイシャ", 1, false},
-    {"合名会社", "303", "ゴウメイガイシャ", 1, false}, {"一般社団法人", "399", "イッパンシャダンホウジン", 4, true},
-    {"一般財団法人", "399", "イッパンザイダンホウジン", 1, true}, {"医療法人社団", "399", "イリョウホウジンシャダン", 3, true},
+    {"株式会社", "301", "カブシキガイシャ", 55, true},
+    {"有限会社", "302", "ユウゲンガイシャ", 14, true},
+    {"合同会社", "305", "ゴウドウガイシャ", 8, true},
+    {"合資会社", "304", "ゴウシガイシャ", 1, false},
+    {"合名会社", "303", "ゴウメイガイシャ", 1, false},
+    {"一般社団法人", "399", "イッパンシャダンホウジン", 4, true},
+    {"一般財団法人", "399", "イッパンザイダンホウジン", 1, true},
+    {"医療法人社団", "399", "イリョウホウジンシャダン", 3, true},
     {"特定非営利活動法人", "399", "トクテイヒエイリカツドウホウジン", 3, true},
-    {"社会福祉法人", "399", "シャカイフクシホウジン", 2, true}, {"宗教法人", "399", "シュウキョウホウジン", 3, true},
-    {"学校法人", "399", "ガッコウホウジン", 1, true},  {"農事組合法人", "399", "ノウジクミアイホウジン", 2, true},
+    {"社会福祉法人", "399", "シャカイフクシホウジン", 2, true},
+    {"宗教法人", "399", "シュウキョウホウジン", 3, true},
+    {"学校法人", "399", "ガッコウホウジン", 1, true},
+    {"農事組合法人", "399", "ノウジクミアイホウジン", 2, true},
     {"株式会社", "401", "カブシキガイシャ", 0, false},
 };
 
@@ -198,7 +324,8 @@ std::string FullWidthDigits(long value) {
 
 std::string Date(Random& random, int fromYear, int toYear) {
     char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", fromYear + static_cast<int>(random.Below(toYear - fromYear + 1)),
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d",
+                  fromYear + static_cast<int>(random.Below(toYear - fromYear + 1)),
                   1 + static_cast<int>(random.Below(12)), 1 + static_cast<int>(random.Below(28)));
     return text;
 }
@@ -243,8 +370,9 @@ public:
     }
     const City& PickCity(const Prefecture& prefecture) {
         const int at = static_cast<int>(random_.Below(prefecture.cumulative.back()));
-        return prefecture.cities[std::upper_bound(prefecture.cumulative.begin(), prefecture.cumulative.end(), at) -
-                                 prefecture.cumulative.begin()];
+        return prefecture
+            .cities[std::upper_bound(prefecture.cumulative.begin(), prefecture.cumulative.end(), at) -
+                    prefecture.cumulative.begin()];
     }
 
     // A name core: two kanji of a family or place name, perhaps a katakana word, a line of business;
@@ -252,7 +380,8 @@ public:
     void NewCore(Corporation& corporation, bool latin) {
         corporation.latin = latin;
         if (latin) {
-            corporation.core = random_.Pick(kLatinHead) + (random_.Chance(0.5) ? "　" : "") + random_.Pick(kLatinTail);
+            corporation.core =
+                random_.Pick(kLatinHead) + (random_.Chance(0.5) ? "　" : "") + random_.Pick(kLatinTail);
             corporation.reading.clear();
             return;
         }
@@ -262,7 +391,8 @@ public:
         if (random_.Chance(0.6))
             middle = random_.Pick(kMiddleHead) + random_.Pick(kMiddleTail);
         corporation.core = kFirst[first] + kSecond[second] + middle + random_.Pick(kBusiness);
-        corporation.reading = random_.Chance(0.5) ? kFirstReading[first] + kSecondReading[second] + middle : "";
+        corporation.reading =
+            random_.Chance(0.5) ? kFirstReading[first] + kSecondReading[second] + middle : "";
     }
 
     void NewForm(Corporation& corporation) {
@@ -278,7 +408,8 @@ public:
     }
 
     static std::string Name(const Corporation& corporation) {
-        return corporation.formBefore ? corporation.form + corporation.core : corporation.core + corporation.form;
+        return corporation.formBefore ? corporation.form + corporation.core
+                                      : corporation.core + corporation.form;
     }
 
     std::string NewNumber(const Corporation& corporation) {
@@ -288,8 +419,8 @@ public:
         auto& serial = serials_[office - 1000];
         serial += 1 + random_.Below(3);
         char base[32];
-        std::snprintf(base, sizeof base, "%04d%02d%06d", office % 10000, static_cast<int>(random_.Below(3)) + 1,
-                      static_cast<int>(serial % 1000000));
+        std::snprintf(base, sizeof base, "%04d%02d%06d", office % 10000,
+                      static_cast<int>(random_.Below(3)) + 1, static_cast<int>(serial % 1000000));
         // Some 100,000 serials an office at most: no two corporations share a number.
         return quorrel::test::CorporateNumber(base);
     }
@@ -298,9 +429,9 @@ public:
         std::string csv;
         csv.reserve(rows * 240);
         std::unordered_set<std::uint64_t> usedNames; // name and city
-        std::vector<Corporation> namesakeSources; // corporations that get a namesake in their city
-        std::vector<Corporation> found;           // reservoir of list rows that must find their corporation
-        std::vector<std::string> numbers;         // reservoir of numbers for number rows
+        std::vector<Corporation> namesakeSources;    // corporations that get a namesake in their city
+        std::vector<Corporation> found;   // reservoir of list rows that must find their corporation
+        std::vector<std::string> numbers; // reservoir of numbers for number rows
         const std::size_t foundWanted = listRows * 7 / 10;
         const std::size_t numbersWanted = listRows / 10;
         std::size_t eligible = 0;
@@ -320,7 +451,8 @@ public:
                 NewCore(corporation, true);
                 corporation.form = "";
                 corporation.kind = "401";
-                corporation.outside = random_.Pick(kAbroad) + FullWidthDigits(static_cast<long>(random_.Below(999) + 1));
+                corporation.outside =
+                    random_.Pick(kAbroad) + FullWidthDigits(static_cast<long>(random_.Below(999) + 1));
             } else {
                 corporation.prefecture = &PickPrefecture();
                 corporation.city = &PickCity(*corporation.prefecture);
@@ -338,8 +470,9 @@ public:
             corporation.name = abroad ? corporation.core : Name(corporation);
             corporation.number = NewNumber(corporation);
             if (!abroad)
-                corporation.street = random_.Pick(kDistricts) + FullWidthDigits(static_cast<long>(random_.Below(9) + 1)) +
-                                     "丁目" + FullWidthDigits(static_cast<long>(random_.Below(30) + 1)) + "番" +
+                corporation.street = random_.Pick(kDistricts) +
+                                     FullWidthDigits(static_cast<long>(random_.Below(9) + 1)) + "丁目" +
+                                     FullWidthDigits(static_cast<long>(random_.Below(30) + 1)) + "番" +
                                      FullWidthDigits(static_cast<long>(random_.Below(20) + 1)) + "号";
             corporation.closeDate.clear();
             corporation.successor.clear();
@@ -445,7 +578,8 @@ private:
             for (std::size_t i = 0; i < ascii.size();) {
                 const auto b = static_cast<unsigned char>(ascii[i]);
                 if (b == 0xEF && i + 2 < ascii.size()) {
-                    const unsigned code = ((b & 0x0F) << 12) | ((ascii[i + 1] & 0x3F) << 6) | (ascii[i + 2] & 0x3F);
+                    const unsigned code =
+                        ((b & 0x0F) << 12) | ((ascii[i + 1] & 0x3F) << 6) | (ascii[i + 2] & 0x3F);
                     if (code >= 0xFF21 && code <= 0xFF3A) {
                         out += static_cast<char>('A' + (code - 0xFF21));
                         i += 3;
@@ -472,7 +606,7 @@ private:
             const std::string& narrow = street;
             std::string out;
             const std::vector<std::pair<std::string, std::string>> swaps = {
-                {"０", "0"}, {"１", "1"}, {"２", "2"}, {"３", "3"}, {"４", "4"}, {"５", "5"}, {"６", "6"},
+                {"０", "0"}, {"１", "1"}, {"２", "2"}, {"３", "3"},   {"４", "4"}, {"５", "5"}, {"６", "6"},
                 {"７", "7"}, {"８", "8"}, {"９", "9"}, {"丁目", "-"}, {"番", "-"}, {"号", ""}};
             for (std::size_t i = 0; i < narrow.size();) {
                 bool swapped = false;
@@ -496,8 +630,8 @@ private:
         return c.prefecture->name + c.city->name + street;
     }
 
-    void WriteList(const fs::path& file, const std::vector<Corporation>& found, const std::vector<std::string>& numbers,
-                   std::size_t listRows) {
+    void WriteList(const fs::path& file, const std::vector<Corporation>& found,
+                   const std::vector<std::string>& numbers, std::size_t listRows) {
         std::vector<std::string> lines;
         for (const auto& c : found)
             lines.push_back(ListName(c) + "," + ListAddress(c) + ",");
@@ -505,7 +639,8 @@ private:
             // A line of business no corporation of the register has.
             const auto& prefecture = PickPrefecture();
             lines.push_back("株式会社" + random_.Pick(kFirst) + random_.Pick(kSecond) + "ゼータ" +
-                            random_.Pick(kBusiness) + "," + prefecture.name + PickCity(prefecture).name + "1-2-3,");
+                            random_.Pick(kBusiness) + "," + prefecture.name + PickCity(prefecture).name +
+                            "1-2-3,");
         }
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             std::string number = numbers[i];
