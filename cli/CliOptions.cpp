@@ -46,6 +46,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             options.indexInfo = true;
             continue;
         }
+        if (argument == "--offline") {
+            options.offline = true;
+            continue;
+        }
         // Options with a value: "--name-col 3" or "--name-col=3".
         std::string value;
         bool hasValue = false;
@@ -55,7 +59,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             hasValue = true;
         }
         if (argument != "--name-col" && argument != "--address-col" && argument != "--number-col" &&
-            argument != "--cookie")
+            argument != "--cookie" && argument != "--report")
             throw UsageError("unknown option " + argument);
         if (!hasValue) {
             if (i + 1 >= arguments.size())
@@ -68,6 +72,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             options.addressCol = ColumnNumber(argument, value);
         else if (argument == "--number-col")
             options.numberCol = ColumnNumber(argument, value);
+        else if (argument == "--report")
+            options.reportFile = value;
         else
             options.cookie = value;
     }

@@ -21,6 +21,8 @@ struct CliOptions {
     bool import = false;
     std::vector<std::string> bulkFiles;
     bool indexInfo = false; // --index-info
+    bool offline = false;   // --offline: look rows up in the local index instead of the site
+    std::string reportFile; // --report FILE; empty when not given
 };
 
 class UsageError : public std::runtime_error {
