@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AccessibleNames.h"
 #include "AppDialogs.h"
 #include "AreaCityStore.h"
 #include "Cp932Text.h"
@@ -104,8 +105,10 @@ QString RunFailureText(const RunOutcome& outcome) {
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmMain>()) {
+    PresentDecorationAsBlankSpace();
     ui->setupUi(this);
     setObjectName(QStringLiteral("FrmMain"));
+    NameControlsByTheirCaptions(*this);
     setAcceptDrops(true);
 
     setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
