@@ -12,6 +12,8 @@ packages=(
 )
 if [ "${1:-build}" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+  # the accessibility bus and its Python client, for the test that reads the window as a screen reader does
+  packages+=(at-spi2-core python3-pyatspi)
 fi
 
 missing=()
