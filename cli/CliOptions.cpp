@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "QuorrelVersion.h"
+
 #include <charconv>
 
 namespace quorrel::cli {
@@ -34,6 +36,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             options.help = true;
             continue;
         }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
         if (argument == "--no-header") {
             options.header = false;
             continue;
@@ -63,7 +69,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         else
             options.cookie = value;
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (files.size() != 2)
         throw UsageError("give a LIST_FILE and an OUTPUT_FILE");
@@ -73,8 +79,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
-    return R"(Usage: quorrel-cli [--name-col N] [--address-col N] [--number-col N] [--no-header]
-                   [--cookie TEXT] LIST_FILE OUTPUT_FILE
+    return R"(Usage: quorrel-cli [OPTION]... LIST_FILE OUTPUT_FILE
 
 Completes a list of companies with their corporate numbers from the Corporate Number Publication
 Site, like a run started from the Quorrel window, and writes the same output file.
@@ -88,6 +93,7 @@ LIST_FILE is a CSV list (cp932, or UTF-8); every line of it is processed. Column
   --no-header       the first line is a company too (by default it is a header and skipped)
   --cookie TEXT     the site's cookie text, as the window's browser would have obtained it
   -h, --help        this text
+  --version         the program's version
 
 A row with a company name and an address is searched by name within the address's prefecture and
 city; a row with only a corporate number is completed from that number's change-history page.
@@ -111,7 +117,9 @@ SIGINT (Ctrl-C) or SIGTERM stops the run after the row in progress; the rows wri
 A second Ctrl-C ends the program at once.
 
 Environment:
-  QUORREL_DB_DIR     folder of qrl_data.db and the run's scratch file (default: db/ beside the program)
+  QUORREL_DB_DIR     folder of qrl_data.db and the run's scratch file (default: db/ beside the
+                     program when it exists, else share/quorrel/ of the installation for
+                     qrl_data.db and $XDG_CACHE_HOME/quorrel/ for the scratch file)
   QUORREL_SITE_URL   the site's base URL, https://host[:port]/
   QUORREL_CA_BUNDLE  PEM file of CA certificates the site's certificate must chain to
 
@@ -125,6 +133,10 @@ Exit status:
   6    the run failed for another reason (the message says why)
   130  stopped by SIGINT or SIGTERM
 )";
+}
+
+std::string VersionText() {
+    return "quorrel-cli (Quorrel) " QUORREL_VERSION "\n";
 }
 
 } // namespace quorrel::cli

@@ -17,6 +17,7 @@ struct CliOptions {
     std::string listFile;
     std::string outputFile;
     bool help = false;
+    bool version = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -28,5 +29,6 @@ public:
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
 std::string HelpText();
+std::string VersionText();
 
 } // namespace quorrel::cli

@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
         std::cout << HelpText();
         return kExitDone;
     }
+    if (options.version) {
+        std::cout << VersionText();
+        return kExitDone;
+    }
     InstallStopHandlers();
     try {
         return RunBatch(options);
