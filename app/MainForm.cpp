@@ -91,6 +91,9 @@ QString RunFailureText(const RunOutcome& outcome) {
     case RunEnd::OutputFileFailed:
         lead = QStringLiteral("取得情報の保存先に書き込めませんでした。");
         break;
+    case RunEnd::ScratchFileFailed:
+        lead = QStringLiteral("作業用ファイルに書き込めませんでした。");
+        break;
     case RunEnd::ReferenceDatabaseFailed:
         lead = QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。");
         break;

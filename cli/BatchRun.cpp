@@ -78,6 +78,7 @@ int ExitCodeOf(const RunOutcome& outcome, bool stopped) {
     case RunEnd::ReferenceDatabaseFailed:
         return kExitListOrDatabase;
     case RunEnd::OutputFileFailed:
+    case RunEnd::ScratchFileFailed:
         return kExitOutputFile;
     case RunEnd::Failed:
         break;

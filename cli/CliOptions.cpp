@@ -120,7 +120,8 @@ Exit status:
   1    another Quorrel (window or batch tool) is running
   2    wrong arguments or a failed column check
   3    the list file cannot be read or used, or the reference database is missing or broken
-  4    the output file cannot be replaced or written
+  4    the output file cannot be replaced or written, or the scratch file db/tmp.dat cannot be
+       written
   5    the site could not be reached (サイトへのアクセスができませんでした。)
   6    the run failed for another reason (the message says why)
   130  stopped by SIGINT or SIGTERM

@@ -27,7 +27,8 @@ enum class RunEnd {
     Normal,
     ListFileUnreadable,
     OutputFileFailed,        // cannot be created or written
-    SiteUnreachable,         // three rows in a row got no answer from the site
+    ScratchFileFailed,       // db/tmp.dat, which receives every page, cannot be created or written
+    SiteUnreachable,         // three rows in a row got no answer, or no request got any response
     ReferenceDatabaseFailed, // db/qrl_data.db failed during a lookup
     Failed,                  // anything else that went wrong
 };

@@ -10,14 +10,26 @@
 #include "Unicommon.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace quorrel {
 
 namespace {
 
-// A site that left this many rows in a row without any answer is taken as out of reach.
+// A site that left this many rows in a row unanswered is taken as out of reach.
 constexpr int kUnansweredRowsLimit = 3;
+
+// Makes sure that the scratch file can be created before the first row, so that a data folder without
+// write access ends the run at once instead of leaving every row blank.
+void CheckScratchFile(const std::filesystem::path& file) {
+    std::FILE* probe = std::fopen(file.c_str(), "wb");
+    if (probe == nullptr || std::fclose(probe) != 0)
+        throw ResponseFileError("The scratch file " + file.string() +
+                                " cannot be created: " + std::strerror(errno) + ".");
+}
 
 const std::string& Cell(const std::vector<std::string>& fields, int column) {
     static const std::string none;
@@ -72,6 +84,8 @@ void TMyThread::Execute() {
         outcome = {RunEnd::ListFileUnreadable, error.what()};
     } catch (const OutputFileError& error) {
         outcome = {RunEnd::OutputFileFailed, error.what()};
+    } catch (const ResponseFileError& error) {
+        outcome = {RunEnd::ScratchFileFailed, error.what()};
     } catch (const RefDbError& error) {
         outcome = {RunEnd::ReferenceDatabaseFailed, error.what()};
     } catch (const std::exception& error) {
@@ -86,6 +100,7 @@ void TMyThread::Execute() {
 }
 
 std::optional<RunOutcome> TMyThread::ProcessList() {
+    CheckScratchFile(scratchFile_);
     OutputFile output(settings_.saveFileName);
     const std::vector<std::string> lines = ReadListLines(settings_.listFileName);
 
@@ -96,6 +111,8 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
 
     std::optional<RunOutcome> outcome;
     int unansweredRows = 0;
+    bool requestMade = false;
+    bool siteResponded = false;
     int rowsDone = 0;
     for (std::size_t index = first; index < lines.size(); ++index) {
         row_.RowCorpNo.clear();
@@ -107,20 +124,20 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
         if (!fields.empty()) {
             PrepareRow(fields, settings_.cellCol, row_);
             try {
-                switch (DispatchRow()) {
-                case SiteAnswer::NoRequest:
-                    break;
-                case SiteAnswer::Answered:
+                const SiteAnswer answer = DispatchRow();
+                requestMade |= answer != SiteAnswer::NoRequest;
+                siteResponded |= answer == SiteAnswer::Answered || answer == SiteAnswer::Unanswered;
+                if (answer == SiteAnswer::Answered)
                     unansweredRows = 0;
-                    break;
-                case SiteAnswer::NoAnswer:
+                else if (answer != SiteAnswer::NoRequest)
                     ++unansweredRows;
-                    break;
-                }
             } catch (const RefDbError& error) {
                 // Without the code tables every further search would go out unnarrowed and quietly
                 // find less; the row keeps its list values and the run ends here.
                 outcome = RunOutcome{RunEnd::ReferenceDatabaseFailed, error.what()};
+            } catch (const ResponseFileError& error) {
+                // Every further page would be lost the same way.
+                outcome = RunOutcome{RunEnd::ScratchFileFailed, error.what()};
             }
             output.WriteRow(row_);
         }
@@ -132,6 +149,9 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
         if (outcome || Terminated())
             break;
     }
+    // However short the list: a run whose requests all went unanswered did not reach the site.
+    if (!outcome && !Terminated() && requestMade && !siteResponded)
+        outcome = RunOutcome{RunEnd::SiteUnreachable, kSiteUnreachableMessage};
     output.Close();
     return outcome;
 }
