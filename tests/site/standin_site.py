@@ -55,6 +55,7 @@ CONTROL_PATHS = ("/__test/violations", "/__test/violations.txt", "/__test/reques
                  "/__test/expect-cookie", "/__test/issued-cookies",
                  "/__test/issued-cookies.txt", "/__test/plan")
 PLAN_STEPS = ("ok", "drop", "cut")  # how the next requests of a path are answered (/__test/plan)
+CUT_BYTES = 64  # what a "cut" answer lacks: on every page, the matter the client looks for comes before
 PATTERN = b"abcdefghijklmnopqrstuvwxyz"  # byte i of /__test/bytes is PATTERN[i % 26]
 
 
@@ -264,8 +265,8 @@ class Handler(BaseHTTPRequestHandler):
         for name, value in headers:
             self.send_header(name, value)
         self.end_headers()
-        if self.step == "cut":  # the first half of the body, then the connection ends
-            self.wfile.write(data[:len(data) // 2])
+        if self.step == "cut":  # the body without its last bytes, then the connection ends
+            self.wfile.write(data[:max(len(data) - CUT_BYTES, 0)])
             self.wfile.flush()
             self.close_connection = True
             return
