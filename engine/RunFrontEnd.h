@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -36,6 +37,11 @@ enum class RunEnd {
 struct RunOutcome {
     RunEnd end = RunEnd::Normal;
     std::string message; // UTF-8, ready to show the user; empty for Normal
+    // Rows that were not searched because their company name lost a character in the conversion of
+    // a UTF-8 list to cp932 (RowNameLossy); they are written with their list values.
+    int rowsNotSearched = 0;
+    // The list line (counted from 1) in which a NUL byte ended the list's text, or 0.
+    std::size_t nulLine = 0;
 };
 
 // Implemented by a front end. BeginProgress, StepProgress, FinishRun and the lookups that use

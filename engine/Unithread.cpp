@@ -66,6 +66,22 @@ void PrepareRow(const std::vector<std::string>& fields, const std::array<int, 3>
                                             FullWidthOpen(), FullWidthClose()));
 }
 
+void MarkLostCharacters(const ListText& list, std::size_t index, const std::array<int, 3>& cellCol,
+                        RowFields& row) {
+    row.RowNameLossy = false;
+    row.RowAddressLossy = false;
+    const auto line = list.lossyLines.find(index);
+    if (line == list.lossyLines.end())
+        return;
+    // Split as the row itself was: the line trimmed first.
+    const std::vector<bool> lossy = LossyFields(cp932::Trim(line->second));
+    const auto lost = [&lossy](int column) {
+        return column >= 0 && static_cast<std::size_t>(column) < lossy.size() && lossy[column];
+    };
+    row.RowNameLossy = lost(cellCol[0]);
+    row.RowAddressLossy = lost(cellCol[1]);
+}
+
 TMyThread::TMyThread(Dispatcher& dispatcher, RunFrontEnd& frontEnd, RunSettings settings)
     : WorkerThread(dispatcher), frontEnd_(frontEnd), settings_(std::move(settings)),
       scratchFile_(quorrel::ScratchFile()) {}
@@ -91,6 +107,8 @@ void TMyThread::Execute() {
     } catch (const std::exception& error) {
         outcome = {RunEnd::Failed, error.what()};
     }
+    outcome.rowsNotSearched = rowsNotSearched_;
+    outcome.nulLine = nulLine_;
     std::error_code ignored; // a scratch file that cannot be removed harms no later run
     std::filesystem::remove(scratchFile_, ignored);
     frontEnd_.isRunning = false;
@@ -102,7 +120,9 @@ void TMyThread::Execute() {
 std::optional<RunOutcome> TMyThread::ProcessList() {
     CheckScratchFile(scratchFile_);
     OutputFile output(settings_.saveFileName);
-    const std::vector<std::string> lines = ReadListLines(settings_.listFileName);
+    const ListText list = ReadListFile(settings_.listFileName);
+    const std::vector<std::string>& lines = list.lines;
+    nulLine_ = list.nulLine;
 
     const std::size_t first = settings_.rowHeader ? 1 : 0;
     row_.RowTotal = static_cast<int>(lines.size() - std::min(first, lines.size()));
@@ -123,6 +143,7 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
         const auto fields = SplitListFields(cp932::Trim(lines[index]));
         if (!fields.empty()) {
             PrepareRow(fields, settings_.cellCol, row_);
+            MarkLostCharacters(list, index, settings_.cellCol, row_);
             try {
                 const SiteAnswer answer = DispatchRow();
                 requestMade |= answer != SiteAnswer::NoRequest;
@@ -157,8 +178,15 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
 }
 
 SiteAnswer TMyThread::DispatchRow() {
-    if (!row_.RowName.empty() && !row_.RowAddress.empty())
+    if (!row_.RowName.empty() && !row_.RowAddress.empty()) {
+        // Searched without the character it lost, the name would be another company's, and could
+        // bring that company's number; the row keeps its list values.
+        if (row_.RowNameLossy) {
+            ++rowsNotSearched_;
+            return SiteAnswer::NoRequest;
+        }
         return SearchCorpNo(row_, *this);
+    }
     if (!row_.RowCorpNo.empty())
         return FetchDetailPage(row_, *this);
     return SiteAnswer::NoRequest;

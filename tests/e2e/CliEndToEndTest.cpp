@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -313,6 +314,38 @@ TEST_F(CliRun, ChecksBeforeARunAsTheWindowDoes) {
               std::string::npos);
 }
 
+TEST_F(CliRun, ANameThatLosesACharacterIsNotSearched) {
+    // A UTF-8 list: 𠮷 has no cp932 form. Without it the first name would be another company's;
+    // the address of the second loses it too, and is searched all the same.
+    const auto list = folder_ / "list.csv";
+    std::ofstream(list, std::ios::binary) << "会社名,住所\n株式会社あお𠮷ば商事,東京都千代田区丸の内\n"
+                                             "株式会社あおば商事,東京都𠮷田町\n";
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 0) << Stderr();
+    EXPECT_EQ(Output(), kHeader +
+                            "\"\",\"株式会社あおば商事\",\"東京都千代田区丸の内\",\"\"\r\n"
+                            "\"2100000001011\",\"株式会社あおば商事\",\"東京都田町\",\"" +
+                            Url("2100000001011") + "\"\r\n");
+    EXPECT_NE(Stderr().find("1 row was not searched"), std::string::npos) << Stderr();
+    const std::string requests = Site().Requests();
+    EXPECT_EQ(requests.find("kensaku-kekka"), requests.rfind("kensaku-kekka")) << "one search only";
+}
+
+TEST_F(CliRun, ANulByteThatEndsTheListIsReported) {
+    const auto list = folder_ / "list.csv";
+    std::ofstream(list, std::ios::binary) << std::string("n,a\nb,\nc,\0d\ne,\n", 15);
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 0) << Stderr();
+    EXPECT_EQ(Output(), kHeader + "\"\",\"b\",\"\",\"\"\r\n\"\",\"c\",\"\",\"\"\r\n");
+    EXPECT_NE(Stderr().find("Warning: line 3 of the list holds a NUL byte"), std::string::npos) << Stderr();
+}
+
+TEST_F(CliRun, AListThatIsAPipeIsRefused) {
+    const auto fifo = folder_ / "list.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", fifo.string(), Path("out.csv")}), 3);
+    EXPECT_NE(Stderr().find("not a regular file"), std::string::npos) << Stderr();
+    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+}
+
 TEST_F(CliRun, AScratchFileThatCannotBeWrittenEndsTheRun) {
     fs::create_directories(folder_ / "db" / "tmp.dat" / "in-the-way");
     const auto list = List("a,b\n株式会社あおば商事,東京都千代田区\n");
@@ -368,6 +401,19 @@ TEST_F(CliRun, OnlyOneInstanceRuns) {
     InstanceLock window;
     ASSERT_TRUE(window.Acquired());
     EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 1);
+    EXPECT_NE(Stderr().find("Another Quorrel is running"), std::string::npos) << Stderr();
+    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+}
+
+TEST_F(CliRun, ALockFileThatCannotBeUsedIsNotTakenForAnotherQuorrel) {
+    const auto list = List("a,b\n");
+    fs::create_symlink(folder_ / "elsewhere", folder_ / "Quorrel_to_csv.lock");
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 6);
+    EXPECT_NE(
+        Stderr().find("the lock file " + (folder_ / "Quorrel_to_csv.lock").string() + " cannot be used"),
+        std::string::npos)
+        << Stderr();
+    EXPECT_EQ(Stderr().find("Another Quorrel"), std::string::npos) << Stderr();
     EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
 }
 
