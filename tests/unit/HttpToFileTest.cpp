@@ -379,7 +379,7 @@ TEST_F(HttpToFileTest, ATricklingAnswerEndsAtTheTimeLimit) {
 }
 
 TEST_F(HttpToFileTest, ABodyThatCannotBeStoredIsAnError) {
-    const auto expectError = [this](const std::filesystem::path& file, const std::string& url) {
+    const auto expectError = [](const std::filesystem::path& file, const std::string& url) {
         try {
             HttpGetToFile(url, file, "");
             ADD_FAILURE() << "no error for " << file;
