@@ -94,6 +94,9 @@ QString RunFailureText(const RunOutcome& outcome) {
     case RunEnd::OutputFileFailed:
         lead = QStringLiteral("取得情報の保存先に書き込めませんでした。");
         break;
+    case RunEnd::ScratchFileFailed:
+        lead = QStringLiteral("作業用ファイルに書き込めませんでした。");
+        break;
     case RunEnd::ReferenceDatabaseFailed:
         lead = QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。");
         break;
@@ -115,6 +118,15 @@ void TellDescriptionChanged(QTableWidget& grid, const QModelIndex& cell) {
         QAccessibleEvent changed(interface, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     }
+}
+
+// A NUL byte ends the text of a list: nothing after it is read, and the user is told where.
+void ShowNulNotice(QWidget* parent, std::size_t line) {
+    AppDialogs::Current().Message(
+        parent, {QStringLiteral("選択したファイルの%1行目にNUL文字（0x00）があります。\n"
+                                "この文字より後ろの内容は読み込まれません。")
+                     .arg(line),
+                 QStringLiteral("注意"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
 }
 
 } // namespace
@@ -340,9 +352,12 @@ void TFrmMain::btnSelFileClick() {
         return;
 
     std::vector<std::vector<std::string>> lines;
+    std::size_t nulLine = 0;
     try {
-        for (const auto& line : ReadListLines(ToPath(fileName), previewLines))
+        const ListText list = ReadListFile(ToPath(fileName), previewLines);
+        for (const auto& line : list.lines)
             lines.push_back(SplitListFields(line));
+        nulLine = list.nulLine;
     } catch (const std::exception&) {
         ShowError(this, QStringLiteral("選択したファイルを開けませんでした。"));
         // The box goes back to the file that is shown, which is the one a run would read.
@@ -376,10 +391,13 @@ void TFrmMain::btnSelFileClick() {
             SetCellText(static_cast<int>(column), row, FromCp932(fields[column]));
     }
     previewFileName = fileName;
+    previewNulLine = nulLine;
     DescribeColumns();
     SetControlMode(cmReady);
     if (ui->chkRowHeader->isChecked() && GridRowCount() == 2)
         ui->btnAction->setEnabled(false); // the only line is the header: nothing to look up
+    if (nulLine != 0)
+        ShowNulNotice(this, nulLine);
 }
 
 void TFrmMain::chkRowHeaderClick() {
@@ -806,6 +824,9 @@ void TFrmMain::EndRun(int result) {
     // with their message in place of the completion question.
     const bool failed = runOutcome.end != RunEnd::Normal && runOutcome.end != RunEnd::SiteUnreachable;
     if (result == 0 && !failed) {
+        // A NUL byte beyond the previewed lines: only the run has seen it.
+        if (runOutcome.nulLine != 0 && runOutcome.nulLine != previewNulLine)
+            ShowNulNotice(this, runOutcome.nulLine);
         RunCompletion::Current().Signal(this);
         const auto answer = AppDialogs::Current().Message(
             this, {QStringLiteral("抽出処理が完了しました。\n保存した一覧のファイルを開きますか？"),

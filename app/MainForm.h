@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -169,6 +170,8 @@ private:
     // The file whose lines the grid shows; txtFileName returns to it when another file fails to
     // load, so that a run always reads the file that is previewed.
     QString previewFileName;
+    // The line of that file in which a NUL byte ended its text, as far as the preview read; 0: none.
+    std::size_t previewNulLine = 0;
     bool startupPosted = false;
 };
 

@@ -85,7 +85,10 @@ Completes a list of companies with their corporate numbers from the Corporate Nu
 Site, like a run started from the Quorrel window, and writes the same output file.
 
 LIST_FILE is a CSV list (cp932, or UTF-8); every line of it is processed. Columns are counted from
-0, as the window titles them (【000】 is column 0).
+0, as the window titles them (【000】 is column 0). It must be a regular file, not a pipe. It is read
+as UTF-8 when its first 64 KiB are UTF-8; a later byte that is not becomes "?". A NUL byte ends the
+list (a warning names its line). A row whose company name holds a character that cp932 cannot hold
+is not searched, as it would be searched under another name; such rows are counted at the end.
 
   --name-col N      column of the company name
   --address-col N   column of the address
@@ -128,9 +131,11 @@ Exit status:
   1    another Quorrel (window or batch tool) is running
   2    wrong arguments or a failed column check
   3    the list file cannot be read or used, or the reference database is missing or broken
-  4    the output file cannot be replaced or written
+  4    the output file cannot be replaced or written, or the scratch file db/tmp.dat cannot be
+       written
   5    the site could not be reached (サイトへのアクセスができませんでした。)
-  6    the run failed for another reason (the message says why)
+  6    the run failed for another reason, or the single-instance lock file cannot be used (the
+       message says why)
   130  stopped by SIGINT or SIGTERM
 )";
 }
