@@ -11,9 +11,13 @@ if [ "${1:-}" = "--demo" ]; then
     shift
 fi
 
-tools/install-deps.sh test
-cmake -S . -B build -G Ninja -DQUORREL_GUI=ON
-cmake --build build -j "$(nproc)"
+# Only what the window needs: no test packages, no test programs. A build folder made here gets no
+# tests; one that ./test.sh set up keeps its settings.
+tools/install-deps.sh build
+configure=(cmake -S . -B build -G Ninja -DQUORREL_GUI=ON)
+[ -f build/CMakeCache.txt ] || configure+=(-DQUORREL_TESTS=OFF)
+"${configure[@]}"
+cmake --build build -j "$(nproc)" --target quorrel
 
 if [ ! -x build/bin/quorrel ]; then
     echo "The window is not built yet; the batch tool is build/bin/quorrel-cli." >&2

@@ -168,7 +168,9 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
                 lines[*lastFilled].ending = ending;
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*lastFilled + 1), Line{keyLine, ending});
         } else {
-            lines.push_back({"[" + std::string(section) + "]", ending});
+            std::string header = "[";
+            header.append(section).append("]");
+            lines.push_back({std::move(header), ending});
             lines.push_back({keyLine, ending});
         }
     }

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AccessibleNames.h"
 #include "AppDialogs.h"
 #include "AreaCityStore.h"
 #include "Cp932Text.h"
@@ -18,6 +19,7 @@
 #include "WorkerThread.h"
 #include "ui_MainForm.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -25,6 +27,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -91,6 +94,9 @@ QString RunFailureText(const RunOutcome& outcome) {
     case RunEnd::OutputFileFailed:
         lead = QStringLiteral("取得情報の保存先に書き込めませんでした。");
         break;
+    case RunEnd::ScratchFileFailed:
+        lead = QStringLiteral("作業用ファイルに書き込めませんでした。");
+        break;
     case RunEnd::ReferenceDatabaseFailed:
         lead = QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。");
         break;
@@ -101,11 +107,35 @@ QString RunFailureText(const RunOutcome& outcome) {
     return lead.isEmpty() ? detail : lead + QStringLiteral("\n\n") + detail;
 }
 
+// Tells assistive technology that the description of a cell of grid changed.
+void TellDescriptionChanged(QTableWidget& grid, const QModelIndex& cell) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+    if (!table || !table->tableInterface())
+        return;
+    if (QAccessibleInterface* interface = table->tableInterface()->cellAt(cell.row(), cell.column())) {
+        QAccessibleEvent changed(interface, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+// A NUL byte ends the text of a list: nothing after it is read, and the user is told where.
+void ShowNulNotice(QWidget* parent, std::size_t line) {
+    AppDialogs::Current().Message(
+        parent, {QStringLiteral("選択したファイルの%1行目にNUL文字（0x00）があります。\n"
+                                "この文字より後ろの内容は読み込まれません。")
+                     .arg(line),
+                 QStringLiteral("注意"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+}
+
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmMain>()) {
+    PresentDecorationAsBlankSpace();
     ui->setupUi(this);
     setObjectName(QStringLiteral("FrmMain"));
+    NameControlsByTheirCaptions(*this);
     setAcceptDrops(true);
 
     setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
@@ -145,6 +175,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     titleRow->setMinimumSectionSize(1);
     titleRow->setFixedHeight(20);
     titleRow->viewport()->installEventFilter(this);
+    ui->sGrid->installEventFilter(this);
     ui->sGrid->setItemDelegate(new GridCellDelegate(drawCell, ui->sGrid));
     ui->sGrid->verticalHeader()->setMinimumSectionSize(1);
     ui->sGrid->verticalHeader()->setDefaultSectionSize(20);
@@ -321,9 +352,12 @@ void TFrmMain::btnSelFileClick() {
         return;
 
     std::vector<std::vector<std::string>> lines;
+    std::size_t nulLine = 0;
     try {
-        for (const auto& line : ReadListLines(ToPath(fileName), previewLines))
+        const ListText list = ReadListFile(ToPath(fileName), previewLines);
+        for (const auto& line : list.lines)
             lines.push_back(SplitListFields(line));
+        nulLine = list.nulLine;
     } catch (const std::exception&) {
         ShowError(this, QStringLiteral("選択したファイルを開けませんでした。"));
         // The box goes back to the file that is shown, which is the one a run would read.
@@ -357,9 +391,13 @@ void TFrmMain::btnSelFileClick() {
             SetCellText(static_cast<int>(column), row, FromCp932(fields[column]));
     }
     previewFileName = fileName;
+    previewNulLine = nulLine;
+    DescribeColumns();
     SetControlMode(cmReady);
     if (ui->chkRowHeader->isChecked() && GridRowCount() == 2)
         ui->btnAction->setEnabled(false); // the only line is the header: nothing to look up
+    if (nulLine != 0)
+        ShowNulNotice(this, nulLine);
 }
 
 void TFrmMain::chkRowHeaderClick() {
@@ -391,7 +429,10 @@ void TFrmMain::dropEvent(QDropEvent* event) {
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::KeyPress && watched == ui->sGrid) {
+        if (sGridKeyDown(*static_cast<QKeyEvent*>(event)))
+            return true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (watched == ui->sGrid->horizontalHeader()->viewport()) {
             // After the header has finished its own handling, such as a column resize.
@@ -419,6 +460,24 @@ void TFrmMain::sGridMouseUp(const QPoint& headerPosition) {
     const int column = ui->sGrid->horizontalHeader()->logicalIndexAt(headerPosition);
     if (column < 0)
         return; // beside the last column: no title cell under the pointer
+    AssignSelectedRole(column);
+}
+
+bool TFrmMain::sGridKeyDown(const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    const bool space = key.key() == Qt::Key_Space;
+    const auto modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const QModelIndex cell = ui->sGrid->currentIndex();
+    if (!(enter || space) || modifiers != Qt::NoModifier || !cell.isValid())
+        return false;
+    AssignSelectedRole(cell.column());
+    // The focus stays on the cell: its description (the column's role) is what tells a screen
+    // reader's user that the role was given.
+    TellDescriptionChanged(*ui->sGrid, cell);
+    return true;
+}
+
+void TFrmMain::AssignSelectedRole(int column) {
     if (ui->rdoCell0->isChecked()) {
         for (auto& entry : cellCol) {
             if (entry == column) {
@@ -471,8 +530,8 @@ void TFrmMain::sGridDrawCell(QPainter& painter, int column, int row, const QRect
     QColor foreground = fontColour;
     if (ui->chkRowHeader->isChecked() && row == 1) {
         background = colours.color(QPalette::Active, QPalette::Midlight); // the header line
-    } else if (const auto role = std::find(cellCol.begin(), cellCol.end(), column); role != cellCol.end()) {
-        background = roleColours[static_cast<std::size_t>(role - cellCol.begin())];
+    } else if (const int role = ColumnRole(column); role != 0) {
+        background = roleColours[static_cast<std::size_t>(role - 1)];
         foreground = Qt::white;
     }
     painter.fillRect(rect, background);
@@ -533,6 +592,36 @@ void TFrmMain::SetStatusText(const QString& text) {
 void TFrmMain::RepaintGrid() {
     ui->sGrid->viewport()->update();
     ui->sGrid->horizontalHeader()->viewport()->update();
+    DescribeColumns(); // what is spoken follows what is shown
+}
+
+int TFrmMain::ColumnRole(int column) const {
+    const auto role = std::find(cellCol.begin(), cellCol.end(), column);
+    return role == cellCol.end() ? 0 : static_cast<int>(role - cellCol.begin()) + 1;
+}
+
+QString TFrmMain::TitleCellName(int column) const {
+    QString name = CellText(column, 0);
+    if (ui->chkRowHeader->isChecked()) {
+        if (const QString header = CellText(column, 1).trimmed(); !header.isEmpty())
+            name += QLatin1Char(' ') + header;
+    }
+    if (const int role = ColumnRole(column); role != 0)
+        name += QStringLiteral(" — ") + RoleButton(role)->accessibleName();
+    return name;
+}
+
+void TFrmMain::DescribeColumns() {
+    for (int column = 0; column < ui->sGrid->columnCount(); ++column) {
+        if (QTableWidgetItem* title = ui->sGrid->horizontalHeaderItem(column))
+            title->setData(Qt::AccessibleTextRole, TitleCellName(column));
+        const int role = ColumnRole(column);
+        const QString roleName = role != 0 ? RoleButton(role)->accessibleName() : QString();
+        for (int row = 0; row < ui->sGrid->rowCount(); ++row) {
+            if (QTableWidgetItem* cell = ui->sGrid->item(row, column))
+                cell->setData(Qt::AccessibleDescriptionRole, roleName);
+        }
+    }
 }
 
 void TFrmMain::btnActionClick() {
@@ -735,6 +824,9 @@ void TFrmMain::EndRun(int result) {
     // with their message in place of the completion question.
     const bool failed = runOutcome.end != RunEnd::Normal && runOutcome.end != RunEnd::SiteUnreachable;
     if (result == 0 && !failed) {
+        // A NUL byte beyond the previewed lines: only the run has seen it.
+        if (runOutcome.nulLine != 0 && runOutcome.nulLine != previewNulLine)
+            ShowNulNotice(this, runOutcome.nulLine);
         RunCompletion::Current().Signal(this);
         const auto answer = AppDialogs::Current().Message(
             this, {QStringLiteral("抽出処理が完了しました。\n保存した一覧のファイルを開きますか？"),

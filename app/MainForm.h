@@ -11,10 +11,12 @@
 #include <QUrl>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class QKeyEvent;
 class QPainter;
 class QRadioButton;
 
@@ -92,6 +94,10 @@ private:
     void chkRowHeaderClick();
     void lblCellTextClick(QObject* label);
     void sGridMouseUp(const QPoint& headerPosition);
+    // Enter or Space on a cell: true when it gave the selected role to the cell's column.
+    bool sGridKeyDown(const QKeyEvent& key);
+    // The rule of a click on a title cell, shared by the mouse and the keyboard.
+    void AssignSelectedRole(int column);
 
     void btnActionClick();
     bool CorporateNumberColumnHoldsNumbers() const;
@@ -112,6 +118,13 @@ private:
     // The status label, in the window-text colour.
     void SetStatusText(const QString& text);
     void RepaintGrid();
+    // The role (1 to 3) whose column this is, or 0.
+    int ColumnRole(int column) const;
+    // What a title cell says to assistive technology: its title, the list's own header text of the
+    // column when the first line is a header, and the column's role.
+    QString TitleCellName(int column) const;
+    // Gives the title cells their spoken names and the data cells their column's role as description.
+    void DescribeColumns();
     QRadioButton* RoleButton(int role) const;
     void TerminateApplication();
 
@@ -157,6 +170,8 @@ private:
     // The file whose lines the grid shows; txtFileName returns to it when another file fails to
     // load, so that a run always reads the file that is previewed.
     QString previewFileName;
+    // The line of that file in which a NUL byte ended its text, as far as the preview read; 0: none.
+    std::size_t previewNulLine = 0;
     bool startupPosted = false;
 };
 

@@ -1,6 +1,7 @@
 #include "QuorrelApplication.h"
 
 #include "AppDialogs.h"
+#include "QuorrelVersion.h"
 
 #include <exception>
 
@@ -8,6 +9,7 @@ namespace quorrel {
 
 QuorrelApplication::QuorrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Quorrel"));
+    setApplicationVersion(QStringLiteral(QUORREL_VERSION));
 }
 
 bool QuorrelApplication::notify(QObject* receiver, QEvent* event) {

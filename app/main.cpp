@@ -1,5 +1,6 @@
 // Quorrel: completes a list of companies with their corporate numbers.
 
+#include "AppDialogs.h"
 #include "InstanceLock.h"
 #include "MainForm.h"
 #include "QuorrelApplication.h"
@@ -36,12 +37,18 @@ void ReportBenchmarkAndQuit(quorrel::TFrmMain& window) {
 
 int main(int argc, char** argv) {
     quorrel::InstanceLock lock("Quorrel_to_csv");
-    if (!lock.Acquired())
+    if (lock.Status() == quorrel::InstanceLock::State::HeldElsewhere)
         return 1; // another instance runs: end silently
 
     // The hidden browser (Qt WebEngine) shares OpenGL contexts with the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     quorrel::QuorrelApplication app(argc, argv);
+    if (!lock.Acquired()) {
+        // Two instances would share the scratch file and read each other's pages: nothing starts.
+        quorrel::ShowError(nullptr, QStringLiteral("Quorrelの多重起動を確認できませんでした。\n\n") +
+                                        QString::fromLocal8Bit(lock.Problem()));
+        return 1;
+    }
     // The desktop file that names the program to the taskbar (resources/quorrel.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("quorrel"));
     try {

@@ -45,6 +45,14 @@ public:
     void FinishRun(const RunOutcome& outcome) override {
         if (terminal_ && shown_)
             std::cerr << '\n';
+        if (outcome.nulLine != 0)
+            std::cerr << "Warning: line " << outcome.nulLine
+                      << " of the list holds a NUL byte, which ends the list: the rest of that line and the "
+                         "lines after it were not read.\n";
+        if (outcome.rowsNotSearched != 0)
+            std::cerr << outcome.rowsNotSearched << (outcome.rowsNotSearched == 1 ? " row was" : " rows were")
+                      << " not searched: the company name holds a character that cp932 cannot hold; written "
+                         "with the list's values.\n";
         if (!outcome.message.empty())
             std::cerr << outcome.message << '\n';
         outcome_ = outcome;
@@ -78,6 +86,7 @@ int ExitCodeOf(const RunOutcome& outcome, bool stopped) {
     case RunEnd::ReferenceDatabaseFailed:
         return kExitListOrDatabase;
     case RunEnd::OutputFileFailed:
+    case RunEnd::ScratchFileFailed:
         return kExitOutputFile;
     case RunEnd::Failed:
         break;
@@ -89,7 +98,7 @@ int ExitCodeOf(const RunOutcome& outcome, bool stopped) {
 std::optional<int> CheckList(const CliOptions& options) {
     std::vector<std::string> lines;
     try {
-        lines = ReadListLines(options.listFile, kColumnCountLines);
+        lines = ReadListFile(options.listFile, kColumnCountLines).lines;
     } catch (const ListFileError& error) {
         return Fail(kExitListOrDatabase, error.what());
     }
@@ -139,8 +148,10 @@ void StartWithSignalsOnThisThread(TMyThread& worker) {
 
 int RunBatch(const CliOptions& options) {
     InstanceLock lock;
-    if (!lock.Acquired())
+    if (lock.Status() == InstanceLock::State::HeldElsewhere)
         return Fail(kExitOtherInstance, "Another Quorrel is running; only one may run at a time.");
+    if (!lock.Acquired())
+        return Fail(kExitFailed, "Quorrel cannot make sure that it runs only once: " + lock.Problem());
 
     if (!std::filesystem::exists(ReferenceDatabase()))
         return Fail(kExitListOrDatabase, "DBファイルの設定が正しくありません。\n管理者に確認してください。");

@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "QuorrelVersion.h"
+
 #include <charconv>
 
 namespace quorrel::cli {
@@ -32,6 +34,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         }
         if (argument == "-h" || argument == "--help") {
             options.help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            options.version = true;
             continue;
         }
         if (argument == "--no-header") {
@@ -77,7 +83,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         else
             options.cookie = value;
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.import && options.indexInfo)
         throw UsageError("give either --import or --index-info");
@@ -100,8 +106,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
-    return R"(Usage: quorrel-cli [--name-col N] [--address-col N] [--number-col N] [--no-header]
-                   [--cookie TEXT] LIST_FILE OUTPUT_FILE
+    return R"(Usage: quorrel-cli [OPTION]... LIST_FILE OUTPUT_FILE
        quorrel-cli --import BULK_FILE [BULK_FILE...]
        quorrel-cli --index-info
 
@@ -109,7 +114,10 @@ Completes a list of companies with their corporate numbers from the Corporate Nu
 Site, like a run started from the Quorrel window, and writes the same output file.
 
 LIST_FILE is a CSV list (cp932, or UTF-8); every line of it is processed. Columns are counted from
-0, as the window titles them (【000】 is column 0).
+0, as the window titles them (【000】 is column 0). It must be a regular file, not a pipe. It is read
+as UTF-8 when its first 64 KiB are UTF-8; a later byte that is not becomes "?". A NUL byte ends the
+list (a warning names its line). A row whose company name holds a character that cp932 cannot hold
+is not searched, as it would be searched under another name; such rows are counted at the end.
 
   --name-col N      column of the company name
   --address-col N   column of the address
@@ -117,6 +125,7 @@ LIST_FILE is a CSV list (cp932, or UTF-8); every line of it is processed. Column
   --no-header       the first line is a company too (by default it is a header and skipped)
   --cookie TEXT     the site's cookie text, as the window's browser would have obtained it
   -h, --help        this text
+  --version         the program's version
 
 A row with a company name and an address is searched by name within the address's prefecture and
 city; a row with only a corporate number is completed from that number's change-history page.
@@ -162,8 +171,10 @@ The local index of the register:
     国税庁の法人番号公表サイトのデータを加工して作成
 
 Environment:
-  QUORREL_DB_DIR     folder of qrl_data.db, qrl_corp.db and the run's scratch file (default: db/ beside
-                     the program)
+  QUORREL_DB_DIR     folder of qrl_data.db, qrl_corp.db and the run's scratch file (default: db/
+                     beside the program when it exists, else share/quorrel/ of the installation for
+                     qrl_data.db, $XDG_DATA_HOME/quorrel/ for qrl_corp.db and
+                     $XDG_CACHE_HOME/quorrel/ for the scratch file)
   QUORREL_SITE_URL   the site's base URL, https://host[:port]/
   QUORREL_CA_BUNDLE  PEM file of CA certificates the site's certificate must chain to
 
@@ -172,14 +183,20 @@ Exit status:
   1    another Quorrel (window or batch tool) is running
   2    wrong arguments or a failed column check
   3    the list file cannot be read or used, or the reference database is missing or broken
-  4    the output file cannot be replaced or written
+  4    the output file cannot be replaced or written, or the scratch file db/tmp.dat cannot be
+       written
   5    the site could not be reached (サイトへのアクセスができませんでした。)
-  6    the run failed for another reason (the message says why)
+  6    the run failed for another reason, or the single-instance lock file cannot be used (the
+       message says why)
   130  stopped by SIGINT or SIGTERM
   With --import: 0 done, 1 another Quorrel is running, 2 refused (a diff not newer than the index,
   full files of different dates, a name that does not say what the file is), 3 failed or
   interrupted (the index is as it was). With --index-info: 3 when there is no index.
 )";
+}
+
+std::string VersionText() {
+    return "quorrel-cli (Quorrel) " QUORREL_VERSION "\n";
 }
 
 } // namespace quorrel::cli

@@ -17,6 +17,7 @@ struct CliOptions {
     std::string listFile;
     std::string outputFile;
     bool help = false;
+    bool version = false;
     // --import FILE [FILE...]: bulk files for the local index (then there is no list and no output)
     bool import = false;
     std::vector<std::string> bulkFiles;
@@ -34,5 +35,6 @@ public:
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
 std::string HelpText();
+std::string VersionText();
 
 } // namespace quorrel::cli

@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
         std::cout << HelpText();
         return kExitDone;
     }
+    if (options.version) {
+        std::cout << VersionText();
+        return kExitDone;
+    }
     InstallStopHandlers();
     try {
         if (options.import)

@@ -69,15 +69,15 @@ SiteAnswer FetchDetailPage(RowFields& row, LookupContext& context) {
     const std::string url = DetailPageUrl(row.RowCorpNo);
     const auto& scratch = context.ScratchFile();
 
-    // A request that gets no answer must read as an empty page, never as another corporation's.
-    std::filesystem::remove(scratch);
-    const bool answered = HttpGetToFile(url, scratch, context.SiteCookie(), stop);
+    const HttpResult result = HttpGetToFile(url, scratch, context.SiteCookie(), stop);
     std::this_thread::sleep_for(kPauseAfterRequest);
 
-    ScanDetailPage(LoadPageLines(scratch), row, stop);
+    // Only a complete page is read: a cut-off one would give half an address as the whole.
+    if (result == HttpResult::Complete)
+        ScanDetailPage(LoadPageLines(scratch), row, stop);
     if (!row.RowName.empty())
         row.RowSourceUrl = url;
-    return answered ? SiteAnswer::Answered : SiteAnswer::NoAnswer;
+    return AnswerOf(result, false);
 }
 
 } // namespace quorrel

@@ -1,30 +1,54 @@
 #include "InstanceLock.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace quorrel {
 
 namespace {
 
-std::filesystem::path LockFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        return runtime;
-    return std::filesystem::temp_directory_path();
+std::string SystemReason(int error) {
+    return std::error_code(error, std::system_category()).message();
 }
 
 } // namespace
 
+std::filesystem::path InstanceLock::File(const std::string& name) {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        return std::filesystem::path(runtime) / (name + ".lock");
+    // The temp folder is every user's: under a name of this user's own, another user's file (a stale
+    // one, or one planted there) is never taken for this user's lock.
+    return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::geteuid()) + ".lock");
+}
+
 InstanceLock::InstanceLock(const std::string& name) {
-    const auto file = LockFolder() / (name + ".lock");
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd_);
-        fd_ = -1;
+    const auto file = File(name);
+    // A link in its place is refused, not followed.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    std::string why;
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        why = SystemReason(errno);
+    } else if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        why = "it is not a file of this user's";
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        fd_ = fd;
+        state_ = State::Acquired;
+        return;
+    } else if (errno == EWOULDBLOCK) {
+        state_ = State::HeldElsewhere;
+    } else {
+        why = SystemReason(errno);
     }
+    if (fd >= 0)
+        ::close(fd);
+    if (state_ == State::Unavailable)
+        problem_ = "the lock file " + file.string() + " cannot be used: " + why + ".";
 }
 
 InstanceLock::~InstanceLock() {

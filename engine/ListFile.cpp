@@ -37,7 +37,7 @@ std::string SystemReason(int error) {
 }
 
 // Counts line ends (CR LF, CR, LF) block by block; a CR at the end of one block and an LF at the
-// start of the next are one line end.
+// start of the next are one line end. A NUL byte ends the text.
 class LineEndCounter {
 public:
     // Counts the line ends of block until wanted are complete or a NUL ends the text; returns the
@@ -58,6 +58,8 @@ public:
         return i;
     }
     bool Done(std::size_t wanted) const { return ended_ || count_ >= wanted; }
+    // The line (from 1) that the NUL byte ended, or 0.
+    std::size_t NulLine() const { return ended_ ? count_ + 1 : 0; }
 
 private:
     std::size_t count_ = 0;
@@ -65,18 +67,32 @@ private:
     bool ended_ = false;
 };
 
-// A file is taken as UTF-8 when it starts with the byte-order mark, or when it is valid UTF-8 and
-// holds a byte above 127; otherwise it is cp932 as it stands. A partial read decides on the lines it
-// has read (they end at a line break, so no character is cut): a preview and the full read of the
-// same file disagree only when the lines after the preview break the UTF-8 form.
-bool IsUtf8List(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8Mark)) {
-        return true;
+// The first bytes of the file, up to kEncodingSampleBytes or a NUL.
+class EncodingSample {
+public:
+    void Take(std::string_view block) {
+        if (done_)
+            return;
+        const std::size_t room = kEncodingSampleBytes - bytes_.size();
+        const std::size_t nul = block.substr(0, room).find('\0');
+        bytes_.append(block.substr(0, std::min(room, nul)));
+        done_ = nul != std::string_view::npos || bytes_.size() == kEncodingSampleBytes;
     }
-    const bool nonAscii =
-        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
-    return nonAscii && cp932::IsUtf8(bytes);
-}
+    bool Done() const { return done_; }
+
+    bool IsUtf8() const {
+        if (bytes_.starts_with(kUtf8Mark)) {
+            return true;
+        }
+        const bool nonAscii = std::any_of(bytes_.begin(), bytes_.end(),
+                                          [](char c) { return static_cast<unsigned char>(c) > 127; });
+        return nonAscii && cp932::IsUtf8Start(bytes_);
+    }
+
+private:
+    std::string bytes_;
+    bool done_ = false;
+};
 
 } // namespace
 
@@ -99,8 +115,10 @@ std::vector<std::string> SplitListLines(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string> ReadListLines(const std::filesystem::path& file, std::size_t maxLines) {
-    FileDescriptor handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+ListText ReadListFile(const std::filesystem::path& file, std::size_t maxLines) {
+    // Not blocking: a pipe without a writer would otherwise hold the open for good. A regular file
+    // reads the same either way.
+    FileDescriptor handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (handle.fd < 0) {
         ThrowReadError(file, SystemReason(errno));
     }
@@ -111,13 +129,18 @@ std::vector<std::string> ReadListLines(const std::filesystem::path& file, std::s
     if (S_ISDIR(status.st_mode)) {
         ThrowReadError(file, "it is a folder, not a file");
     }
+    if (!S_ISREG(status.st_mode)) {
+        ThrowReadError(file, "it is not a regular file but a pipe or a device, which a run could not read "
+                             "again; save the list to a file first");
+    }
 
-    // Read block by block and stop as soon as the wanted lines are complete, so a preview of a huge
-    // list costs no more than one of a small list.
+    // Read block by block and stop as soon as the wanted lines and the encoding sample are
+    // complete, so a preview of a huge list costs no more than one of a small list.
     std::string bytes;
     LineEndCounter counter;
+    EncodingSample sample;
     std::string block(kBlockSize, '\0');
-    while (!counter.Done(maxLines)) {
+    while (!counter.Done(maxLines) || !sample.Done()) {
         const ssize_t got = ::read(handle.fd, block.data(), block.size());
         if (got < 0) {
             if (errno == EINTR) {
@@ -129,25 +152,44 @@ std::vector<std::string> ReadListLines(const std::filesystem::path& file, std::s
             break;
         }
         const std::string_view read(block.data(), static_cast<std::size_t>(got));
-        bytes.append(read.substr(0, counter.Take(read, maxLines)));
+        sample.Take(read);
+        if (!counter.Done(maxLines)) {
+            bytes.append(read.substr(0, counter.Take(read, maxLines)));
+        }
     }
 
-    std::vector<std::string> lines;
-    if (IsUtf8List(bytes)) {
+    ListText list;
+    list.nulLine = counter.NulLine();
+    if (sample.IsUtf8()) {
         std::string_view text(bytes);
         if (text.starts_with(kUtf8Mark)) {
             text.remove_prefix(kUtf8Mark.size());
         }
-        for (const std::string& line : SplitListLines(text)) {
-            lines.push_back(cp932::FromUtf8(line));
+        for (std::string& line : SplitListLines(text)) {
+            bool lost = false;
+            list.lines.push_back(cp932::FromUtf8(line, lost));
+            if (lost) {
+                list.lossyLines.emplace(list.lines.size() - 1, std::move(line));
+            }
         }
     } else {
-        lines = SplitListLines(bytes);
+        list.lines = SplitListLines(bytes);
     }
-    if (lines.size() > maxLines) {
-        lines.resize(maxLines);
+    if (list.lines.size() > maxLines) {
+        list.lines.resize(maxLines);
+        list.lossyLines.erase(list.lossyLines.lower_bound(maxLines), list.lossyLines.end());
     }
-    return lines;
+    return list;
+}
+
+std::vector<bool> LossyFields(std::string_view utf8Line) {
+    std::vector<bool> lossy;
+    for (const std::string& field : SplitListFields(utf8Line)) {
+        bool lost = false;
+        cp932::FromUtf8(field, lost);
+        lossy.push_back(lost);
+    }
+    return lossy;
 }
 
 std::vector<std::string> SplitListFields(std::string_view line) {

@@ -1,11 +1,12 @@
 #pragma once
 
-// The list file: lines of comma-separated fields in cp932. A file that starts with a UTF-8
-// byte-order mark, or that is valid UTF-8 and holds non-ASCII bytes, is converted to cp932 first.
+// The list file: lines of comma-separated fields in cp932. A file whose first bytes are UTF-8 (or
+// that starts with the byte-order mark) is converted to cp932 first.
 
 #include <cstddef>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,10 +23,32 @@ public:
 // empty line.
 std::vector<std::string> SplitListLines(std::string_view text);
 
-// Reads the first maxLines lines of a list file without reading further than they need.
-// Throws ListFileError when the file cannot be opened or read.
-std::vector<std::string> ReadListLines(const std::filesystem::path& file,
-                                       std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+// A list file as read: its lines in cp932, and what was noticed on the way.
+struct ListText {
+    std::vector<std::string> lines;
+    // The lines of a UTF-8 list in which a character without a cp932 form, or bytes that are not
+    // UTF-8, became "?", as they were read (UTF-8) and by index: LossyFields tells which of their
+    // cells lost something.
+    std::map<std::size_t, std::string> lossyLines;
+    // The line (counted from 1) in which a NUL byte ended the text; nothing after it is read. 0 when
+    // the lines read hold none.
+    std::size_t nulLine = 0;
+};
+
+// The first bytes of a list, on which its encoding is decided: UTF-8 when they begin with the
+// byte-order mark, or hold a byte above 127 and are UTF-8 (a character cut at their end allowed);
+// cp932 otherwise. A preview and a full read decide on the same bytes, so they always agree.
+inline constexpr std::size_t kEncodingSampleBytes = 64 * 1024;
+
+// Reads the first maxLines lines of a list file without reading further than they need (and than
+// the encoding sample). Throws ListFileError when the file cannot be opened or read, or is not a
+// regular file: a pipe or a device could not be read again by the run.
+ListText ReadListFile(const std::filesystem::path& file,
+                      std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+
+// For a line of a UTF-8 list, as read: whether each of its fields (split as SplitListFields splits)
+// loses a character in the conversion to cp932.
+std::vector<bool> LossyFields(std::string_view utf8Line);
 
 // Splits one line into its fields (quoted fields, doubled quotes, a final comma adds an empty field,
 // an empty line has none).

@@ -28,9 +28,11 @@ public:
 
 // What became of the requests of one row.
 enum class SiteAnswer {
-    NoRequest, // nothing was asked
-    Answered,  // at least one request got an HTTP response (of any status)
-    NoAnswer,  // requests were made and none got a response
+    NoRequest,  // nothing was asked of the site
+    Answered,   // the row's last request got a complete response
+    Unanswered, // the site responded to a request of the row, but its last request got no complete
+                // response: the row keeps its values
+    NoAnswer,   // requests went out and none got any HTTP response
 };
 
 } // namespace quorrel

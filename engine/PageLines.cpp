@@ -29,8 +29,47 @@ bool TrimmedStartsWith(std::string_view line, std::string_view start) {
     return line.substr(first).starts_with(start);
 }
 
+std::string EscapeBytes(std::string_view bytes, std::string_view kept, char spaceAs) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool letterOrDigit =
+            (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
+        if (letterOrDigit || kept.find(c) != std::string_view::npos) {
+            out += c;
+        } else if (byte == ' ' && spaceAs != '\0') {
+            out += spaceAs;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
 std::string DetailPageUrl(std::string_view corpNo) {
-    return CurrentSite().baseUrl + "henkorireki-johoto.html?selHouzinNo=" + std::string(corpNo);
+    // The unreserved characters of a URL stay as they are.
+    return CurrentSite().baseUrl +
+           "henkorireki-johoto.html?selHouzinNo=" + EscapeBytes(cp932::ToUtf8(corpNo), "-._~");
+}
+
+SiteAnswer AnswerOf(HttpResult last, bool respondedBefore) {
+    switch (last) {
+    case HttpResult::Complete:
+        return SiteAnswer::Answered;
+    case HttpResult::Incomplete:
+        return SiteAnswer::Unanswered;
+    case HttpResult::NoResponse:
+        break;
+    case HttpResult::NotSent:
+        if (!respondedBefore)
+            return SiteAnswer::NoRequest;
+        break;
+    }
+    return respondedBefore ? SiteAnswer::Unanswered : SiteAnswer::NoAnswer;
 }
 
 } // namespace quorrel

@@ -2,6 +2,9 @@
 
 // Reading a fetched page of the site: the scratch file as lines, and the clean-up of one line.
 
+#include "LookupContext.h"
+#include "Unicommon.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,8 +26,17 @@ std::string CleanLine(std::string_view line);
 // The trimmed line begins with start (compared exactly, ASCII).
 bool TrimmedStartsWith(std::string_view line, std::string_view start);
 
+// Letters and digits and the bytes of kept stay; with spaceAs, a space becomes that character; every
+// other byte becomes "%XX" (upper-case hex).
+std::string EscapeBytes(std::string_view bytes, std::string_view kept, char spaceAs = '\0');
+
 // The change-history page of a corporate number: the site's base URL +
-// "henkorireki-johoto.html?selHouzinNo=" + number.
+// "henkorireki-johoto.html?selHouzinNo=" + the number in UTF-8, percent-encoded, so that whatever a
+// list cell holds reaches the site as that one value.
 std::string DetailPageUrl(std::string_view corpNo);
+
+// What the row's requests came to, from the result of its last request; respondedBefore: an earlier
+// request of the row got a response.
+SiteAnswer AnswerOf(HttpResult last, bool respondedBefore);
 
 } // namespace quorrel

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -27,7 +28,8 @@ enum class RunEnd {
     Normal,
     ListFileUnreadable,
     OutputFileFailed,        // cannot be created or written
-    SiteUnreachable,         // three rows in a row got no answer from the site
+    ScratchFileFailed,       // db/tmp.dat, which receives every page, cannot be created or written
+    SiteUnreachable,         // three rows in a row got no answer, or no request got any response
     ReferenceDatabaseFailed, // db/qrl_data.db failed during a lookup
     Failed,                  // anything else that went wrong
 };
@@ -35,6 +37,11 @@ enum class RunEnd {
 struct RunOutcome {
     RunEnd end = RunEnd::Normal;
     std::string message; // UTF-8, ready to show the user; empty for Normal
+    // Rows that were not searched because their company name lost a character in the conversion of
+    // a UTF-8 list to cp932 (RowNameLossy); they are written with their list values.
+    int rowsNotSearched = 0;
+    // The list line (counted from 1) in which a NUL byte ended the list's text, or 0.
+    std::size_t nulLine = 0;
 };
 
 // Implemented by a front end. BeginProgress, StepProgress, FinishRun and the lookups that use

@@ -30,10 +30,6 @@ constexpr std::string_view kReadingMarker = "furigana";
 // answer came.
 constexpr auto kPauseAfterRequest = std::chrono::milliseconds(300);
 
-bool IsAsciiLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -67,23 +63,7 @@ bool NameAndPrefectureMatch(std::string_view resultName, std::string_view search
 } // namespace
 
 std::string FormEncode(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    static constexpr std::string_view kKept = "!$'()*-._@";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (IsAsciiLetter(byte) || (byte >= '0' && byte <= '9') || kKept.find(c) != std::string_view::npos) {
-            out += c;
-        } else if (byte == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        }
-    }
-    return out;
+    return EscapeBytes(bytes, "!$'()*-._@", '+');
 }
 
 std::string SearchFormBody(std::string_view token, std::string_view searchName) {
@@ -149,13 +129,10 @@ SiteAnswer SearchCorpNo(RowFields& row, LookupContext& context) {
 
     context.Synchronize([&] { SplitAddress(row, context.Store()); });
 
-    // A request that gets no answer must read as an empty page, never as the page of the request
-    // before it.
-    std::filesystem::remove(scratch);
-    const bool answered = HttpGetToFile(CurrentSite().baseUrl, scratch, cookie, stop);
+    const HttpResult top = HttpGetToFile(CurrentSite().baseUrl, scratch, cookie, stop);
     std::this_thread::sleep_for(kPauseAfterRequest);
-    if (!answered)
-        return SiteAnswer::NoAnswer;
+    if (top != HttpResult::Complete)
+        return AnswerOf(top, false);
 
     const std::string token = FindFormToken(LoadPageLines(scratch), stop);
     if (token.empty() || context.Terminated())
@@ -175,13 +152,12 @@ SiteAnswer SearchCorpNo(RowFields& row, LookupContext& context) {
     }
     body.append("&houzinNoShTyoumeSts=0");
 
-    std::filesystem::remove(scratch);
-    HttpPostToFile(body, scratch, std::string(kSearchPath), cookie, stop);
+    const HttpResult post = HttpPostToFile(body, scratch, std::string(kSearchPath), cookie, stop);
     std::this_thread::sleep_for(kPauseAfterRequest);
+    if (post != HttpResult::Complete)
+        return AnswerOf(post, true);
 
     const auto lines = LoadPageLines(scratch);
-    if (lines.empty())
-        return SiteAnswer::Answered;
     if (const auto corpNo = ScanResultList(lines, searchName, row.RowPref, stop)) {
         row.RowCorpNo = *corpNo;
         row.RowSourceUrl = DetailPageUrl(*corpNo);

@@ -10,14 +10,26 @@
 #include "Unicommon.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace quorrel {
 
 namespace {
 
-// A site that left this many rows in a row without any answer is taken as out of reach.
+// A site that left this many rows in a row unanswered is taken as out of reach.
 constexpr int kUnansweredRowsLimit = 3;
+
+// Makes sure that the scratch file can be created before the first row, so that a data folder without
+// write access ends the run at once instead of leaving every row blank.
+void CheckScratchFile(const std::filesystem::path& file) {
+    std::FILE* probe = std::fopen(file.c_str(), "wb");
+    if (probe == nullptr || std::fclose(probe) != 0)
+        throw ResponseFileError("The scratch file " + file.string() +
+                                " cannot be created: " + std::strerror(errno) + ".");
+}
 
 const std::string& Cell(const std::vector<std::string>& fields, int column) {
     static const std::string none;
@@ -54,6 +66,22 @@ void PrepareRow(const std::vector<std::string>& fields, const std::array<int, 3>
                                             FullWidthOpen(), FullWidthClose()));
 }
 
+void MarkLostCharacters(const ListText& list, std::size_t index, const std::array<int, 3>& cellCol,
+                        RowFields& row) {
+    row.RowNameLossy = false;
+    row.RowAddressLossy = false;
+    const auto line = list.lossyLines.find(index);
+    if (line == list.lossyLines.end())
+        return;
+    // Split as the row itself was: the line trimmed first.
+    const std::vector<bool> lossy = LossyFields(cp932::Trim(line->second));
+    const auto lost = [&lossy](int column) {
+        return column >= 0 && static_cast<std::size_t>(column) < lossy.size() && lossy[column];
+    };
+    row.RowNameLossy = lost(cellCol[0]);
+    row.RowAddressLossy = lost(cellCol[1]);
+}
+
 TMyThread::TMyThread(Dispatcher& dispatcher, RunFrontEnd& frontEnd, RunSettings settings)
     : WorkerThread(dispatcher), frontEnd_(frontEnd), settings_(std::move(settings)),
       scratchFile_(quorrel::ScratchFile()) {}
@@ -72,11 +100,15 @@ void TMyThread::Execute() {
         outcome = {RunEnd::ListFileUnreadable, error.what()};
     } catch (const OutputFileError& error) {
         outcome = {RunEnd::OutputFileFailed, error.what()};
+    } catch (const ResponseFileError& error) {
+        outcome = {RunEnd::ScratchFileFailed, error.what()};
     } catch (const RefDbError& error) {
         outcome = {RunEnd::ReferenceDatabaseFailed, error.what()};
     } catch (const std::exception& error) {
         outcome = {RunEnd::Failed, error.what()};
     }
+    outcome.rowsNotSearched = rowsNotSearched_;
+    outcome.nulLine = nulLine_;
     std::error_code ignored; // a scratch file that cannot be removed harms no later run
     std::filesystem::remove(scratchFile_, ignored);
     frontEnd_.isRunning = false;
@@ -86,8 +118,11 @@ void TMyThread::Execute() {
 }
 
 std::optional<RunOutcome> TMyThread::ProcessList() {
+    CheckScratchFile(scratchFile_);
     OutputFile output(settings_.saveFileName);
-    const std::vector<std::string> lines = ReadListLines(settings_.listFileName);
+    const ListText list = ReadListFile(settings_.listFileName);
+    const std::vector<std::string>& lines = list.lines;
+    nulLine_ = list.nulLine;
 
     const std::size_t first = settings_.rowHeader ? 1 : 0;
     row_.RowTotal = static_cast<int>(lines.size() - std::min(first, lines.size()));
@@ -96,6 +131,8 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
 
     std::optional<RunOutcome> outcome;
     int unansweredRows = 0;
+    bool requestMade = false;
+    bool siteResponded = false;
     int rowsDone = 0;
     for (std::size_t index = first; index < lines.size(); ++index) {
         row_.RowCorpNo.clear();
@@ -106,21 +143,22 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
         const auto fields = SplitListFields(cp932::Trim(lines[index]));
         if (!fields.empty()) {
             PrepareRow(fields, settings_.cellCol, row_);
+            MarkLostCharacters(list, index, settings_.cellCol, row_);
             try {
-                switch (DispatchRow()) {
-                case SiteAnswer::NoRequest:
-                    break;
-                case SiteAnswer::Answered:
+                const SiteAnswer answer = DispatchRow();
+                requestMade |= answer != SiteAnswer::NoRequest;
+                siteResponded |= answer == SiteAnswer::Answered || answer == SiteAnswer::Unanswered;
+                if (answer == SiteAnswer::Answered)
                     unansweredRows = 0;
-                    break;
-                case SiteAnswer::NoAnswer:
+                else if (answer != SiteAnswer::NoRequest)
                     ++unansweredRows;
-                    break;
-                }
             } catch (const RefDbError& error) {
                 // Without the code tables every further search would go out unnarrowed and quietly
                 // find less; the row keeps its list values and the run ends here.
                 outcome = RunOutcome{RunEnd::ReferenceDatabaseFailed, error.what()};
+            } catch (const ResponseFileError& error) {
+                // Every further page would be lost the same way.
+                outcome = RunOutcome{RunEnd::ScratchFileFailed, error.what()};
             }
             output.WriteRow(row_);
         }
@@ -132,13 +170,23 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
         if (outcome || Terminated())
             break;
     }
+    // However short the list: a run whose requests all went unanswered did not reach the site.
+    if (!outcome && !Terminated() && requestMade && !siteResponded)
+        outcome = RunOutcome{RunEnd::SiteUnreachable, kSiteUnreachableMessage};
     output.Close();
     return outcome;
 }
 
 SiteAnswer TMyThread::DispatchRow() {
-    if (!row_.RowName.empty() && !row_.RowAddress.empty())
+    if (!row_.RowName.empty() && !row_.RowAddress.empty()) {
+        // Searched without the character it lost, the name would be another company's, and could
+        // bring that company's number; the row keeps its list values.
+        if (row_.RowNameLossy) {
+            ++rowsNotSearched_;
+            return SiteAnswer::NoRequest;
+        }
         return SearchCorpNo(row_, *this);
+    }
     if (!row_.RowCorpNo.empty())
         return FetchDetailPage(row_, *this);
     return SiteAnswer::NoRequest;

@@ -3,6 +3,7 @@
 // The worker of an extraction run: reads the list file again, looks every row up on the site and
 // writes the output file, reporting to its front end through handed-over steps.
 
+#include "ListFile.h"
 #include "LookupContext.h"
 #include "RowFields.h"
 #include "RunFrontEnd.h"
@@ -20,6 +21,11 @@ namespace quorrel {
 // number cell is narrowed to ASCII digits first. A role whose column is -1 or beyond the line stays
 // empty.
 void PrepareRow(const std::vector<std::string>& fields, const std::array<int, 3>& cellCol, RowFields& row);
+
+// Sets RowNameLossy and RowAddressLossy for the line at index of list (a UTF-8 list whose cells lost
+// a character in the conversion to cp932).
+void MarkLostCharacters(const ListText& list, std::size_t index, const std::array<int, 3>& cellCol,
+                        RowFields& row);
 
 class TMyThread : public WorkerThread, private LookupContext {
 public:
@@ -47,6 +53,8 @@ private:
     const RunSettings settings_;
     const std::filesystem::path scratchFile_;
     RowFields row_;
+    int rowsNotSearched_ = 0; // rows whose company name lost a character (RowNameLossy)
+    std::size_t nulLine_ = 0; // the list line that a NUL byte ended, or 0
 };
 
 } // namespace quorrel

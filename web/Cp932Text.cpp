@@ -239,13 +239,19 @@ std::string Trim(std::string_view text) {
 }
 
 std::string FromUtf8(std::string_view utf8) {
+    bool lost = false;
+    return FromUtf8(utf8, lost);
+}
+
+std::string FromUtf8(std::string_view utf8, bool& lost) {
     std::string out;
     out.reserve(utf8.size());
     ConvertLeniently(
         Utf8ToCp932(), utf8, [&out](std::string_view cp932) { out.append(cp932); },
-        [&out, utf8](std::size_t pos) {
+        [&out, &lost, utf8](std::size_t pos) {
             // A character without a cp932 form, or a malformed sequence: one "?" for it.
             out += '?';
+            lost = true;
             return ReadUtf8(utf8, pos).length;
         });
     return out;
@@ -264,15 +270,30 @@ std::string ToUtf8(std::string_view text) {
     return out;
 }
 
-bool IsUtf8(std::string_view text) {
+namespace {
+
+bool IsUtf8(std::string_view text, bool cutEndAllowed) {
     for (std::size_t pos = 0; pos < text.size();) {
         const Utf8Sequence sequence = ReadUtf8(text, pos);
+        if (sequence.status == Utf8Status::Cut) {
+            return cutEndAllowed; // a cut character runs to the end of the text
+        }
         if (sequence.status != Utf8Status::Complete) {
             return false;
         }
         pos += sequence.length;
     }
     return true;
+}
+
+} // namespace
+
+bool IsUtf8(std::string_view text) {
+    return IsUtf8(text, false);
+}
+
+bool IsUtf8Start(std::string_view text) {
+    return IsUtf8(text, true);
 }
 
 bool SameName(std::string_view a, std::string_view b) {

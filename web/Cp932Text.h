@@ -32,9 +32,14 @@ std::string Trim(std::string_view text);
 // malformed input never aborts the conversion.
 std::string FromUtf8(std::string_view utf8);
 std::string ToUtf8(std::string_view text);
+// As FromUtf8; lost is set when a "?" took the place of something (a character without a cp932
+// form, or bytes that are not UTF-8) and left alone otherwise.
+std::string FromUtf8(std::string_view utf8, bool& lost);
 
 // Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsUtf8(std::string_view text);
+// The same for the first bytes of a longer text: its last character may be cut short.
+bool IsUtf8Start(std::string_view text);
 
 // The name comparison of the result list: equal when the texts are equal after folding the letter
 // case of Latin, Greek and Cyrillic letters and of Roman numerals, in half and full width. Nothing

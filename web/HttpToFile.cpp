@@ -6,13 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <curl/curl.h>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <strings.h>
+#include <system_error>
 
 namespace quorrel {
 namespace {
@@ -99,12 +101,22 @@ private:
     ShareHandle share_;
 };
 
-// Receives one response: opens the file when the final response's headers are complete (not for a
-// redirect that curl follows), then writes the body window by window.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string SystemReason(int error) {
+    return std::error_code(error, std::system_category()).message();
+}
+
+// Receives one response into a file beside the target ("<name>.part"), opened when the final
+// response's headers are complete (not for a redirect that curl follows), and written window by
+// window. Only a complete response replaces the target; the part file never outlives the request.
 class BodyToFile {
 public:
     BodyToFile(CURL* handle, std::filesystem::path filePath)
-        : handle_(handle), filePath_(std::move(filePath)) {
+        : handle_(handle), filePath_(std::move(filePath)), partPath_(filePath_.string() + ".part") {
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &BodyToFile::OnHeader);
         curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &BodyToFile::OnBody);
@@ -112,20 +124,51 @@ public:
     }
     BodyToFile(const BodyToFile&) = delete;
     BodyToFile& operator=(const BodyToFile&) = delete;
-
-    bool ResponseArrived() const { return responseArrived_; }
-
-    static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
-        static_cast<BodyToFile*>(self)->Header(std::string_view(data, size * count));
-        return size * count;
+    ~BodyToFile() {
+        if (file_ || !committed_) {
+            file_.reset();
+            std::error_code ignored; // nothing was written there when it cannot be removed
+            std::filesystem::remove(partPath_, ignored);
+        }
     }
-    static size_t OnBody(char* data, size_t size, size_t count, void* self) {
-        static_cast<BodyToFile*>(self)->Body(data, size * count);
-        return size * count;
+
+    // The result of the transfer that ended with code; replaces the target when it is complete.
+    // Throws ResponseFileError when the body could not be stored.
+    HttpResult Finish(CURLcode code) {
+        if (!writeError_.empty())
+            throw ResponseFileError(writeError_);
+        if (code != CURLE_OK) {
+            if (responseArrived_)
+                return HttpResult::Incomplete;
+            return code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL ? HttpResult::NotSent
+                                                                                     : HttpResult::NoResponse;
+        }
+        if (!OpenFile())
+            throw ResponseFileError(writeError_);
+        if (std::fclose(file_.release()) != 0)
+            Fail(errno);
+        std::error_code renamed;
+        if (writeError_.empty())
+            std::filesystem::rename(partPath_, filePath_, renamed);
+        if (renamed)
+            Fail(renamed.value());
+        if (!writeError_.empty())
+            throw ResponseFileError(writeError_);
+        committed_ = true;
+        return HttpResult::Complete;
     }
 
 private:
-    void Header(std::string_view line) {
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+        // Any other count than the one given ends the transfer (CURLE_WRITE_ERROR).
+        return static_cast<BodyToFile*>(self)->Header(std::string_view(data, size * count)) ? size * count
+                                                                                            : 0;
+    }
+    static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+        return static_cast<BodyToFile*>(self)->Body(data, size * count) ? size * count : 0;
+    }
+
+    bool Header(std::string_view line) {
         if (line.starts_with("HTTP/")) {
             responseArrived_ = true;
             hasLocation_ = false;
@@ -137,20 +180,29 @@ private:
             const bool followed = hasLocation_ && (status == 301 || status == 302 || status == 303 ||
                                                    status == 307 || status == 308);
             if (status >= 200 && !followed)
-                OpenFile();
+                return OpenFile();
         }
+        return true;
     }
 
-    void OpenFile() {
-        if (opened_)
-            return;
-        opened_ = true;
-        // A file that cannot be created leaves the stream failed: the body is still read and dropped.
-        file_.open(filePath_, std::ios::binary | std::ios::trunc);
+    bool OpenFile() {
+        if (!file_ && writeError_.empty()) {
+            file_.reset(std::fopen(partPath_.c_str(), "wb"));
+            if (!file_)
+                Fail(errno);
+        }
+        return writeError_.empty();
     }
 
-    void Body(const char* data, std::size_t size) {
-        OpenFile();
+    void Fail(int error) {
+        if (writeError_.empty())
+            writeError_ = "The page from the site cannot be stored in " + filePath_.string() + ": " +
+                          SystemReason(error) + ".";
+    }
+
+    bool Body(const char* data, std::size_t size) {
+        if (!OpenFile())
+            return false;
         std::size_t pos = 0;
         while (pos < size) {
             if (offset_ % kWindow == 0)
@@ -161,26 +213,33 @@ private:
                 const std::size_t keep =
                     zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - (data + pos))
                                     : take;
-                file_.write(data + pos, static_cast<std::streamsize>(keep));
+                if (std::fwrite(data + pos, 1, keep, file_.get()) != keep) {
+                    Fail(errno);
+                    return false;
+                }
                 zeroInWindow_ = zero != nullptr;
             }
             pos += take;
             offset_ += take;
         }
+        return true;
     }
 
     CURL* handle_;
     std::filesystem::path filePath_;
-    std::ofstream file_;
-    bool opened_ = false;
+    std::filesystem::path partPath_;
+    FileHandle file_;
+    std::string writeError_; // set by the first failure to create or write the file
+    bool committed_ = false;
     bool responseArrived_ = false;
     bool hasLocation_ = false;
     std::size_t offset_ = 0; // body offset of the next byte
     bool zeroInWindow_ = false;
 };
 
-// The settings both operations share: identity, cookie store, TLS, redirects, time-outs.
-EasyHandle NewRequest(const std::string& url, const std::string& cookieText) {
+// The settings both operations share: identity, cookie store, TLS, redirects, time limits.
+EasyHandle NewRequest(const std::string& url, const std::string& cookieText,
+                      std::chrono::milliseconds timeLimit) {
     InitialiseCurl();
     const SiteAddress& site = CurrentSite();
     EasyHandle easy(curl_easy_init());
@@ -201,19 +260,25 @@ EasyHandle NewRequest(const std::string& url, const std::string& cookieText) {
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
-    if (!site.caBundle.empty())
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    if (!site.caBundle.empty()) {
+        // The bundle is then the only trust anchor: the system's CA folder is switched off too.
         curl_easy_setopt(h, CURLOPT_CAINFO, site.caBundle.c_str());
+        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    // A site that trickles its answer is given up on too.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count()));
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L); // a proxy's answer is not the site's
     return easy;
 }
 
 // Runs the request to its end, asking abandon between waits so that a stop request is honoured
-// within a fraction of a second in every phase (name lookup, connect, TLS, transfer).
-void Run(CURL* easy, const AbandonCheck& abandon) {
+// within a fraction of a second in every phase (name lookup, connect, TLS, transfer). Returns how the
+// transfer ended; CURLE_ABORTED_BY_CALLBACK when it was abandoned.
+CURLcode Run(CURL* easy, const AbandonCheck& abandon) {
     MultiHandle multi(curl_multi_init());
     if (!multi)
         throw std::runtime_error("The HTTP library (libcurl) could not start a request.");
@@ -227,28 +292,37 @@ void Run(CURL* easy, const AbandonCheck& abandon) {
 
     int running = 1;
     while (running > 0) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK || running == 0)
-            return;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        if (running == 0)
+            break;
         if (abandon && abandon())
-            return;
+            return CURLE_ABORTED_BY_CALLBACK;
         curl_multi_poll(multi.get(), nullptr, 0, kAbandonPollMilliseconds, nullptr);
     }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE)
+            return message->data.result;
+    }
+    return CURLE_FAILED_INIT;
 }
 
 } // namespace
 
-bool HttpGetToFile(const std::string& url, const std::filesystem::path& filePath,
-                   const std::string& cookieText, const AbandonCheck& abandon) {
-    EasyHandle easy = NewRequest(url, cookieText);
+HttpResult HttpGetToFile(const std::string& url, const std::filesystem::path& filePath,
+                         const std::string& cookieText, const AbandonCheck& abandon,
+                         std::chrono::milliseconds timeLimit) {
+    EasyHandle easy = NewRequest(url, cookieText, timeLimit);
     BodyToFile sink(easy.get(), filePath);
     curl_easy_setopt(easy.get(), CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_PROXY, ""); // never through a proxy
-    Run(easy.get(), abandon);
-    return sink.ResponseArrived();
+    return sink.Finish(Run(easy.get(), abandon));
 }
 
-bool HttpPostToFile(const std::string& body, const std::filesystem::path& filePath, const std::string& path,
-                    const std::string& cookieText, const AbandonCheck& abandon) {
+HttpResult HttpPostToFile(const std::string& body, const std::filesystem::path& filePath,
+                          const std::string& path, const std::string& cookieText, const AbandonCheck& abandon,
+                          std::chrono::milliseconds timeLimit) {
     const SiteAddress& site = CurrentSite();
     // Always the site's own host and port: the base URL without its "/" and then the path.
     const std::string url =
@@ -261,7 +335,7 @@ bool HttpPostToFile(const std::string& body, const std::filesystem::path& filePa
         if (!headers)
             headers.reset(longer); // later appends keep the same head
     }
-    EasyHandle easy = NewRequest(url, cookieText);
+    EasyHandle easy = NewRequest(url, cookieText, timeLimit);
     BodyToFile sink(easy.get(), filePath);
     CURL* h = easy.get();
     // The proxy of the user's environment applies (curl's default), unlike the GET.
@@ -270,8 +344,7 @@ bool HttpPostToFile(const std::string& body, const std::filesystem::path& filePa
     curl_easy_setopt(h, CURLOPT_REFERER, site.baseUrl.c_str());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-    Run(h, abandon);
-    return sink.ResponseArrived();
+    return sink.Finish(Run(h, abandon));
 }
 
 } // namespace quorrel

@@ -3,8 +3,10 @@
 // Text helpers for page lines and list cells, and the two HTTP operations that fetch pages of the
 // site into a file. Texts are cp932 byte strings.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -20,13 +22,44 @@ std::string NarrowDigitsAndSigns(std::string_view text);
 // Asked between the pieces of a transfer; returning true abandons the request.
 using AbandonCheck = std::function<bool()>;
 
-// GET of an absolute URL; the body goes to filePath. The file is created or truncated only once a
-// response has arrived. Returns whether an HTTP response (of any status) arrived.
-bool HttpGetToFile(const std::string& url, const std::filesystem::path& filePath, const std::string& cookieText,
-                   const AbandonCheck& abandon = {});
+// How one request went.
+enum class HttpResult {
+    NotSent,    // the request could not be formed (a URL libcurl refuses); nothing went out
+    NoResponse, // it went out and no HTTP response came back (no connection, TLS refused, time limit,
+                // abandoned before the answer)
+    Incomplete, // a response began but the transfer failed before its end (cut off, stalled, too many
+                // redirects, abandoned); the file is left as it was
+    Complete,   // the whole response arrived and its body replaced the file
+};
+
+// Whether the site answered at all: a response began, complete or not.
+inline bool Responded(HttpResult result) {
+    return result == HttpResult::Incomplete || result == HttpResult::Complete;
+}
+
+// The body of a response could not be stored: the file cannot be created or written (a full disk,
+// a folder without write access). The file is left as it was.
+class ResponseFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A request ends at the latest after this long, however slowly the site answers.
+inline constexpr std::chrono::seconds kRequestTimeLimit{180};
+// Redirects followed for one request at most.
+inline constexpr long kMaxRedirects = 5;
+
+// GET of an absolute URL. The body goes to filePath, window by window: of each 1000 bytes only those
+// before a zero byte are kept. filePath is replaced only by a complete response; on every other end
+// it is left as it was. Throws ResponseFileError when the body cannot be stored.
+HttpResult HttpGetToFile(const std::string& url, const std::filesystem::path& filePath,
+                         const std::string& cookieText, const AbandonCheck& abandon = {},
+                         std::chrono::milliseconds timeLimit = kRequestTimeLimit);
 
 // POST of a form body to a path of the site ("/kensaku-kekka.html"); otherwise as HttpGetToFile.
-bool HttpPostToFile(const std::string& body, const std::filesystem::path& filePath, const std::string& path,
-                    const std::string& cookieText, const AbandonCheck& abandon = {});
+HttpResult HttpPostToFile(const std::string& body, const std::filesystem::path& filePath,
+                          const std::string& path, const std::string& cookieText,
+                          const AbandonCheck& abandon = {},
+                          std::chrono::milliseconds timeLimit = kRequestTimeLimit);
 
 } // namespace quorrel

@@ -43,14 +43,14 @@ void WriteList(const fs::path& file, std::size_t bytes) {
 
 void BM_PreviewSmallList(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(quorrel::ReadListLines(g_smallList, 10));
+        benchmark::DoNotOptimize(quorrel::ReadListFile(g_smallList, 10));
     }
 }
 BENCHMARK(BM_PreviewSmallList)->Unit(benchmark::kMicrosecond);
 
 void BM_PreviewHugeList(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(quorrel::ReadListLines(g_hugeList, 10));
+        benchmark::DoNotOptimize(quorrel::ReadListFile(g_hugeList, 10));
     }
 }
 BENCHMARK(BM_PreviewHugeList)->Unit(benchmark::kMicrosecond);

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -61,8 +62,10 @@ protected:
         return file;
     }
 
-    pid_t Spawn(const std::vector<std::string>& arguments) {
-        std::vector<std::string> args{QUORREL_CLI};
+    // Starts the batch tool with arguments, behind launcher (a program and its arguments) when given.
+    pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {}) {
+        std::vector<std::string> args = launcher;
+        args.push_back(QUORREL_CLI);
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::map<std::string, std::string> variables;
         for (char** entry = environ; *entry; ++entry) {
@@ -90,7 +93,7 @@ protected:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder_ / "stderr.txt").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
-        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(error, 0) << "cannot start " << argv[0];
         return pid;
@@ -103,6 +106,23 @@ protected:
     }
 
     int Run(const std::vector<std::string>& arguments) { return Wait(Spawn(arguments)); }
+
+    // Runs another program for the setup of a test; its output goes to setup.txt.
+    int RunProgram(const std::vector<std::string>& args) const {
+        std::vector<char*> argv;
+        for (const auto& text : args)
+            argv.push_back(const_cast<char*>(text.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addopen(&actions, fd, (folder_ / "setup.txt").c_str(),
+                                             O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_t pid = -1;
+        const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return error == 0 ? Wait(pid) : -1;
+    }
 
     std::string Stderr() const { return ReadBytes(folder_ / "stderr.txt"); }
     std::string Output(const std::string& name = "out.csv") const {
@@ -144,27 +164,90 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
     EXPECT_EQ(Site().Violations(), std::vector<std::string>{});
 }
 
-TEST_F(CliRun, RowWhoseRequestFailsNeverGetsTheRowBeforesData) {
-    // A space in the number makes a URL that never leaves the client: no answer for that row.
-    const auto list = List(",,2100000001011\n,,21000 00001011\n");
-    EXPECT_EQ(Run({"--no-header", "--number-col", "2", list.string(), Path("out.csv")}), 0) << Stderr();
-    EXPECT_EQ(Output(),
-              kHeader +
-                  "\"2100000001011\",\"株式会社あおば商事\",\"東京都千代田区 丸の内１丁目１番１号\",\"" +
-                  Url("2100000001011") + "\"\r\n\"21000 00001011\",\"\",\"\",\"\"\r\n");
+TEST_F(CliRun, UnreachableSiteEndsTheRun) {
+    // Three rows in a row without an answer end the run (rows that ask nothing do not count), and so
+    // does a run whose requests all went unanswered, however short.
+    env_["QUORREL_SITE_URL"] = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    const std::string searched = "\"\",\"あ\",\"東京都港区\",\"\"\r\n";
+    const std::string unsearched = "\"\",\"名前だけ\",\"\",\"\"\r\n";
+    const struct {
+        const char* what;
+        const char* columns; // --number-col, or none
+        std::string list;
+        std::string output;
+    } cases[] = {
+        {"number rows", "2",
+         "n,a,c\n名前だけ,,\n,,2100000001011\n,,7100000001048\n名前だけ,,\n,,2100000001085\n,,"
+         "7100000001122\n",
+         unsearched + "\"2100000001011\",\"\",\"\",\"\"\r\n\"7100000001048\",\"\",\"\",\"\"\r\n" +
+             unsearched + "\"2100000001085\",\"\",\"\",\"\"\r\n"},
+        {"searched rows", nullptr, "n,a\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\n",
+         searched + searched + searched},
+        {"one searched row", nullptr, "n,a\nあ,東京都港区\n名前だけ,\n", searched + unsearched},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"--name-col", "0", "--address-col", "1"};
+        if (c.columns != nullptr)
+            arguments.insert(arguments.end(), {"--number-col", c.columns});
+        arguments.insert(arguments.end(), {List(c.list).string(), Path("out.csv")});
+        EXPECT_EQ(Run(arguments), 5) << c.what;
+        EXPECT_EQ(Output(), kHeader + c.output) << c.what;
+        EXPECT_NE(Stderr().find("サイトへのアクセスができませんでした。"), std::string::npos) << Stderr();
+    }
+}
+
+TEST_F(CliRun, OddNumberCellsGoToTheSiteAsTheyAre) {
+    // Each cell reaches the site as one value, whatever it holds, and is answered as an unknown
+    // number: no row takes another corporation's data, and the run goes on to the real number at the
+    // end.
+    const struct {
+        const char* cell;   // UTF-8
+        const char* number; // as the row is written
+        const char* query;  // what the site receives
+    } cells[] = {
+        {"1234 5678 90123", "1234 5678 90123", "1234%205678%2090123"},
+        {"１２３４　５６７８", "1234 5678", "1234%205678"},
+        {"未登録 確認中", "未登録 確認中", "%E6%9C%AA%E7%99%BB%E9%8C%B2%20%E7%A2%BA%E8%AA%8D%E4%B8%AD"},
+        {"#", "#", "%23"},
+        {"&selHouzinNo=2100000001011", "&selHouzinNo=2100000001011", "%26selHouzinNo%3D2100000001011"},
+        {"2100000001011#1", "2100000001011#1", "2100000001011%231"},
+        {"%32", "%32", "%2532"},
+    };
+    std::string list;
+    std::string expected = kHeader;
+    for (const auto& c : cells) {
+        list += std::string(",,") + c.cell + "\n";
+        expected += std::string("\"") + c.number + "\",\"\",\"\",\"\"\r\n";
+    }
+    list += ",,7100000001048\n";
+    expected += "\"7100000001048\",\"株式会社さくら物産\",\"京都府京都市中京区 烏丸通２丁目２番２号\",\"" +
+                Url("7100000001048") + "\"\r\n";
+    EXPECT_EQ(Run({"--no-header", "--number-col", "2", List(list).string(), Path("out.csv")}), 0) << Stderr();
+    EXPECT_EQ(Output(), expected);
+    const std::string requests = Site().Requests();
+    for (const auto& c : cells)
+        EXPECT_NE(requests.find(std::string("\"/henkorireki-johoto.html?selHouzinNo=") + c.query + "\""),
+                  std::string::npos)
+            << c.cell;
     EXPECT_EQ(Site().Violations(), std::vector<std::string>{});
 }
 
-TEST_F(CliRun, UnreachableSiteEndsTheRunAfterThreeSilentRows) {
-    env_["QUORREL_SITE_URL"] = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
-    const auto list =
-        List("n,a,c\n名前だけ,,\n,,2100000001011\n,,7100000001048\n名前だけ,,\n,,2100000001085\n"
-             ",,7100000001122\n");
-    EXPECT_EQ(Run({"--name-col", "0", "--number-col", "2", list.string(), Path("out.csv")}), 5);
-    EXPECT_EQ(Output(), kHeader + "\"\",\"名前だけ\",\"\",\"\"\r\n\"2100000001011\",\"\",\"\",\"\"\r\n"
-                                  "\"7100000001048\",\"\",\"\",\"\"\r\n\"\",\"名前だけ\",\"\",\"\"\r\n"
-                                  "\"2100000001085\",\"\",\"\",\"\"\r\n");
-    EXPECT_NE(Stderr().find("サイトへのアクセスができませんでした。"), std::string::npos) << Stderr();
+TEST_F(CliRun, AnAnsweredRowStartsTheCountOfUnansweredRowsAgain) {
+    // Two rows without an answer, one answered, two more without: never three in a row.
+    Site().Plan("/henkorireki-johoto.html", {"drop", "cut", "ok", "drop", "drop", "ok"});
+    const auto list = List(",,2100000001011\n,,7100000001048\n,,2100000001085\n"
+                           ",,7100000001122\n,,3100000001159\n,,7100000001196\n");
+    EXPECT_EQ(Run({"--no-header", "--number-col", "2", list.string(), Path("out.csv")}), 0) << Stderr();
+    EXPECT_EQ(Output(),
+              kHeader +
+                  "\"2100000001011\",\"\",\"\",\"\"\r\n\"7100000001048\",\"\",\"\",\"\"\r\n"
+                  "\"2100000001085\",\"合同会社ミナト製作所\",\"神奈川県横浜市西区 "
+                  "みなとみらい３丁目３番３号\",\"" +
+                  Url("2100000001085") +
+                  "\"\r\n"
+                  "\"7100000001122\",\"\",\"\",\"\"\r\n\"3100000001159\",\"\",\"\",\"\"\r\n"
+                  "\"7100000001196\",\"株式会社北斗運輸\",\"宮城県仙台市青葉区 一番町６丁目１番６号\",\"" +
+                  Url("7100000001196") + "\"\r\n");
 }
 
 TEST_F(CliRun, InterruptStopsAfterTheRowInProgress) {
@@ -231,12 +314,106 @@ TEST_F(CliRun, ChecksBeforeARunAsTheWindowDoes) {
               std::string::npos);
 }
 
+TEST_F(CliRun, ANameThatLosesACharacterIsNotSearched) {
+    // A UTF-8 list: 𠮷 has no cp932 form. Without it the first name would be another company's;
+    // the address of the second loses it too, and is searched all the same.
+    const auto list = folder_ / "list.csv";
+    std::ofstream(list, std::ios::binary) << "会社名,住所\n株式会社あお𠮷ば商事,東京都千代田区丸の内\n"
+                                             "株式会社あおば商事,東京都𠮷田町\n";
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 0) << Stderr();
+    EXPECT_EQ(Output(), kHeader +
+                            "\"\",\"株式会社あおば商事\",\"東京都千代田区丸の内\",\"\"\r\n"
+                            "\"2100000001011\",\"株式会社あおば商事\",\"東京都田町\",\"" +
+                            Url("2100000001011") + "\"\r\n");
+    EXPECT_NE(Stderr().find("1 row was not searched"), std::string::npos) << Stderr();
+    const std::string requests = Site().Requests();
+    EXPECT_EQ(requests.find("kensaku-kekka"), requests.rfind("kensaku-kekka")) << "one search only";
+}
+
+TEST_F(CliRun, ANulByteThatEndsTheListIsReported) {
+    const auto list = folder_ / "list.csv";
+    std::ofstream(list, std::ios::binary) << std::string("n,a\nb,\nc,\0d\ne,\n", 15);
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 0) << Stderr();
+    EXPECT_EQ(Output(), kHeader + "\"\",\"b\",\"\",\"\"\r\n\"\",\"c\",\"\",\"\"\r\n");
+    EXPECT_NE(Stderr().find("Warning: line 3 of the list holds a NUL byte"), std::string::npos) << Stderr();
+}
+
+TEST_F(CliRun, AListThatIsAPipeIsRefused) {
+    const auto fifo = folder_ / "list.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", fifo.string(), Path("out.csv")}), 3);
+    EXPECT_NE(Stderr().find("not a regular file"), std::string::npos) << Stderr();
+    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+}
+
+TEST_F(CliRun, AScratchFileThatCannotBeWrittenEndsTheRun) {
+    fs::create_directories(folder_ / "db" / "tmp.dat" / "in-the-way");
+    const auto list = List("a,b\n株式会社あおば商事,東京都千代田区\n");
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 4);
+    EXPECT_NE(Stderr().find((folder_ / "db" / "tmp.dat").string()), std::string::npos) << Stderr();
+    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+    EXPECT_EQ(Site().Requests(), "[]");
+}
+
+TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
+    // The system's CA folder holds the stand-in's CA: the folder is replaced by a hashed folder of
+    // the test's, for the batch tool only, in a mount namespace of its own. The bundle given names
+    // another CA, and then only the bundle counts.
+    const std::vector<std::string> isolated{"unshare", "--mount", "--map-root-user"};
+    std::vector<std::string> probe = isolated;
+    probe.insert(probe.end(), {"sh", "-c", "mount --bind \"$0\" \"$0\"", folder_.string()});
+    if (RunProgram(probe) != 0)
+        GTEST_SKIP() << "no mount namespace can be made here (unshare --mount --map-root-user)";
+
+    // Another CA, under a name of its own (a CA of the stand-in's name would hide the stand-in's).
+    const fs::path other = folder_ / "other-ca.pem";
+    ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                          "/CN=Quorrel other test CA", "-keyout", (folder_ / "other-ca.key").string(), "-out",
+                          other.string()}),
+              0);
+    // Debian's libcurl reads its CA folder and, from the same folder, its default bundle file; the
+    // bundle file there names the other CA, so only the folder vouches for the stand-in.
+    const fs::path certs = folder_ / "certs";
+    fs::create_directories(certs);
+    fs::copy_file(Site().CaBundle(), certs / "standin-ca.pem");
+    fs::copy_file(other, certs / "ca-certificates.crt");
+    ASSERT_EQ(RunProgram({"openssl", "rehash", certs.string()}), 0);
+
+    std::vector<std::string> launcher = isolated;
+    launcher.insert(launcher.end(),
+                    {"sh", "-c", "mount --bind \"$0\" /etc/ssl/certs && exec \"$@\"", certs.string()});
+    const auto list = List(",,2100000001011\n");
+    const std::vector<std::string> arguments{"--no-header", "--number-col", "2", list.string(),
+                                             Path("out.csv")};
+
+    env_.erase("QUORREL_CA_BUNDLE"); // the system's store: its folder vouches for the stand-in
+    EXPECT_EQ(Wait(Spawn(arguments, launcher)), 0) << Stderr();
+    EXPECT_NE(Output().find("株式会社あおば商事"), std::string::npos);
+
+    env_["QUORREL_CA_BUNDLE"] = other.string();
+    EXPECT_EQ(Wait(Spawn(arguments, launcher)), 5) << Stderr();
+    EXPECT_EQ(Output(), kHeader + "\"2100000001011\",\"\",\"\",\"\"\r\n");
+}
+
 TEST_F(CliRun, OnlyOneInstanceRuns) {
     const auto list = List("a,b\n");
     ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     InstanceLock window;
     ASSERT_TRUE(window.Acquired());
     EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 1);
+    EXPECT_NE(Stderr().find("Another Quorrel is running"), std::string::npos) << Stderr();
+    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+}
+
+TEST_F(CliRun, ALockFileThatCannotBeUsedIsNotTakenForAnotherQuorrel) {
+    const auto list = List("a,b\n");
+    fs::create_symlink(folder_ / "elsewhere", folder_ / "Quorrel_to_csv.lock");
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 6);
+    EXPECT_NE(
+        Stderr().find("the lock file " + (folder_ / "Quorrel_to_csv.lock").string() + " cannot be used"),
+        std::string::npos)
+        << Stderr();
+    EXPECT_EQ(Stderr().find("Another Quorrel"), std::string::npos) << Stderr();
     EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
 }
 

@@ -53,7 +53,9 @@ BROWSER_COOKIE = "@browser"  # --expect-cookie value: any text a detail page's s
 FORM_SAFE = set(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!$'()*-.@_")
 CONTROL_PATHS = ("/__test/violations", "/__test/violations.txt", "/__test/requests", "/__test/last-request", "/__test/reset",
                  "/__test/expect-cookie", "/__test/issued-cookies",
-                 "/__test/issued-cookies.txt")
+                 "/__test/issued-cookies.txt", "/__test/plan")
+PLAN_STEPS = ("ok", "drop", "cut")  # how the next requests of a path are answered (/__test/plan)
+CUT_BYTES = 64  # what a "cut" answer lacks: on every page, the matter the client looks for comes before
 PATTERN = b"abcdefghijklmnopqrstuvwxyz"  # byte i of /__test/bytes is PATTERN[i % 26]
 
 
@@ -103,6 +105,7 @@ class State:
         self.sessions = set()
         self.tokens = {}  # issued and not yet used: token -> session
         self.issued_cookies = []
+        self.plans = {}  # path -> steps for its next requests, first step first
         self.stopping = threading.Event()
 
     def log(self, kind, item):
@@ -123,6 +126,7 @@ class State:
 class Handler(BaseHTTPRequestHandler):
     server_version = "StandIn/1"
     sys_version = ""
+    step = "ok"  # how this request is answered (see /__test/plan)
 
     @property
     def state(self):
@@ -151,6 +155,12 @@ class Handler(BaseHTTPRequestHandler):
         self.label = f"{self.command} {self.path}"
         self.record()
         self.check_common()
+        with self.state.lock:
+            steps = self.state.plans.get(self.route)
+            self.step = steps.pop(0) if steps else "ok"
+        if self.step == "drop":  # the connection ends without any answer
+            self.close_connection = True
+            return
         routes = {
             ("GET", "/"): self.top_page,
             ("POST", "/kensaku-kekka.html"): self.result_list,
@@ -159,6 +169,7 @@ class Handler(BaseHTTPRequestHandler):
             ("GET", "/__test/empty"): self.test_empty,
             ("GET", "/__test/bytes"): self.test_bytes,
             ("GET", "/__test/redirect"): self.test_redirect,
+            ("GET", "/__test/trickle"): self.test_trickle,
             ("GET", "/__test/stall"): self.test_stall,
             ("GET", "/__test/set-cookie"): self.test_set_cookie,
         }
@@ -254,6 +265,11 @@ class Handler(BaseHTTPRequestHandler):
         for name, value in headers:
             self.send_header(name, value)
         self.end_headers()
+        if self.step == "cut":  # the body without its last bytes, then the connection ends
+            self.wfile.write(data[:max(len(data) - CUT_BYTES, 0)])
+            self.wfile.flush()
+            self.close_connection = True
+            return
         self.wfile.write(data)
 
     def top_page(self):
@@ -264,7 +280,8 @@ class Handler(BaseHTTPRequestHandler):
                 session = secrets.token_hex(16)
                 self.state.sessions.add(session)
                 headers.append(("Set-Cookie", f"{SESSION_COOKIE}={session}; Path=/; Secure; HttpOnly"))
-            token = secrets.token_hex(16)
+            # "+", "=" and "%" would change if the client form-encoded the token: it must not.
+            token = secrets.token_hex(8) + "+=%" + secrets.token_hex(8)
             self.state.tokens[token] = session
         page = "\n".join([
             "<!DOCTYPE html>",
@@ -381,11 +398,28 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(0.001)
 
     def test_redirect(self):
-        target = (self.query.get("to") or ["/"])[0]
+        hops = self.number_arg("hops", -1)
+        if hops == 0:
+            return self.send_page(200, "<html><body>arrived</body></html>\n")
+        target = (self.query.get("to") or ["/"])[0] if hops < 0 else f"/__test/redirect?hops={hops - 1}"
         if not target.startswith("/"):
             target = "/"
         self.send_page(self.number_arg("status", 302), "<html><body>moved</body></html>\n",
                        [("Location", target)])
+
+    def test_trickle(self):
+        size = self.number_arg("size", 100)
+        every = self.number_arg("every", 500) / 1000.0
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=UTF-8")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        self.wfile.flush()
+        for _ in range(size):  # one byte at a time, never slow enough to count as a stall
+            if self.state.stopping.wait(every):
+                break
+            self.wfile.write(b"t")
+            self.wfile.flush()
 
     def test_stall(self):
         after = self.number_arg("after", -1)
@@ -428,7 +462,15 @@ class Handler(BaseHTTPRequestHandler):
             elif self.route == "/__test/reset":
                 state.requests.clear()
                 state.violations.clear()
+                state.plans.clear()
                 text = "ok"
+            elif self.route == "/__test/plan":
+                steps = [step for step in arg("steps").split(",") if step]
+                if any(step not in PLAN_STEPS for step in steps):
+                    text = "unknown step"
+                else:
+                    state.plans[arg("path")] = steps
+                    text = "ok"
             else:  # expect-cookie
                 state.expect_cookie = arg("text") or None
                 text = "ok"

@@ -275,6 +275,14 @@ void StandInSite::Reset() const {
     Fetch("__test/reset");
 }
 
+void StandInSite::Plan(const std::string& path, const std::vector<std::string>& steps) const {
+    std::string joined;
+    for (const auto& step : steps)
+        joined += (joined.empty() ? "" : ",") + step;
+    if (Fetch("__test/plan?path=" + UrlEncoded(path) + "&steps=" + UrlEncoded(joined)) != "ok")
+        throw std::invalid_argument("the stand-in site does not know one of the steps " + joined);
+}
+
 void StandInSite::ExpectCookie(const std::string& text) const {
     Fetch("__test/expect-cookie?text=" + UrlEncoded(text));
 }

@@ -49,6 +49,10 @@ public:
     std::vector<std::string> IssuedCookies() const;
     // Forgets the request log and the violations.
     void Reset() const;
+    // The next requests of path (a page's path without query, e.g. "/henkorireki-johoto.html") are
+    // answered by steps in turn: "ok" as usual, "drop" (the connection ends without an answer), "cut"
+    // (the headers and the page without its last 64 bytes, then the connection ends). Reset() forgets the plans.
+    void Plan(const std::string& path, const std::vector<std::string>& steps) const;
     // Changes the expected MyCookie text (empty: no check; "@browser": one of IssuedCookies()).
     void ExpectCookie(const std::string& text) const;
 

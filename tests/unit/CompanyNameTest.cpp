@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NormaliseBoundaries, FormsAcrossCharactersAreNotExpanded) {
     // 0x83 then "（株）": the bytes 0x83 0x81 form "メ", so the bracket is not where a character starts.
-    const std::string text = std::string("\x83") + cp932::FromUtf8("（株）");
+    std::string text = "\x83";
+    text += cp932::FromUtf8("（株）");
     EXPECT_EQ(NormaliseCompanyName(text), text);
 }
 

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -105,7 +107,7 @@ protected:
 
     // The top page's form token, as the engine cuts it from the page.
     std::string TokenFromTopPage(const std::string& cookieText = "") {
-        EXPECT_TRUE(HttpGetToFile(site_->BaseUrl(), file_, cookieText));
+        EXPECT_EQ(HttpResult::Complete, HttpGetToFile(site_->BaseUrl(), file_, cookieText));
         const std::string page = ReadFile(file_);
         const std::size_t value = page.find("value=\"", page.find("<form id=\"appForm\""));
         return page.substr(value + 7, page.find('"', value + 7) - value - 7);
@@ -123,7 +125,7 @@ protected:
 };
 
 TEST_F(HttpToFileTest, GetSendsTheBrowserIdentityAndStoresThePage) {
-    ASSERT_TRUE(HttpGetToFile(site_->BaseUrl(), file_, ""));
+    ASSERT_EQ(HttpResult::Complete, HttpGetToFile(site_->BaseUrl(), file_, ""));
 
     EXPECT_NE(ReadFile(file_).find("CNSFWTokenProcessor.request.token\" value=\""), std::string::npos);
     const std::string raw = site_->LastRequest("/");
@@ -136,7 +138,8 @@ TEST_F(HttpToFileTest, PostSendsTheHeaderBlockOverHttp10WithTheSessionOfTheTopPa
     const std::string token = TokenFromTopPage();
     ASSERT_FALSE(token.empty());
 
-    ASSERT_TRUE(HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html", ""));
+    ASSERT_EQ(HttpResult::Complete,
+              HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html", ""));
 
     const std::string raw = site_->LastRequest("/kensaku-kekka.html");
     EXPECT_EQ(raw.substr(0, raw.find("\r\n")), "POST /kensaku-kekka.html HTTP/1.0");
@@ -162,55 +165,59 @@ TEST_F(HttpToFileTest, PostSendsTheHeaderBlockOverHttp10WithTheSessionOfTheTopPa
 }
 
 TEST_F(HttpToFileTest, TheCookieTextGoesAsOneMyCookieAndALaterTextReplacesIt) {
-    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, "first=1"));
+    ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, "first=1"));
     EXPECT_NE(site_->LastRequest("/__test/empty").find("MyCookie=first=1"), std::string::npos);
 
     // A browser's cookie text holds several pairs; the site must see all of it under MyCookie.
     site_->ExpectCookie("qrlSession=ab12; theme=dark");
-    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, "qrlSession=ab12; theme=dark"));
+    ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, "qrlSession=ab12; theme=dark"));
     const std::string token = TokenFromTopPage("qrlSession=ab12; theme=dark");
-    ASSERT_TRUE(HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html",
-                               "qrlSession=ab12; theme=dark"));
+    ASSERT_EQ(HttpResult::Complete, HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_,
+                                                   "/kensaku-kekka.html", "qrlSession=ab12; theme=dark"));
     // An empty text stores nothing: the value stored before still goes with the request.
-    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, ""));
+    ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, ""));
     const std::string raw = site_->LastRequest("/__test/empty");
     EXPECT_EQ(raw.find("first=1"), std::string::npos);
     EXPECT_EQ(raw.find("MyCookie="), raw.rfind("MyCookie=")) << "one MyCookie only";
     EXPECT_EQ(site_->Violations(), std::vector<std::string>{});
 
     // The stand-in itself notices a different text.
-    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, "other=2"));
+    ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, "other=2"));
     site_->ExpectCookie("");
     EXPECT_EQ(site_->Violations().size(), 1u);
     expectNoViolations_ = false;
 }
 
 TEST_F(HttpToFileTest, CookiesTheSiteSetsGoWithLaterRequests) {
-    ASSERT_TRUE(HttpGetToFile(Url("__test/set-cookie?name=probe&value=xyz"), file_, ""));
-    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, ""));
+    ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/set-cookie?name=probe&value=xyz"), file_, ""));
+    ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, ""));
     EXPECT_NE(site_->LastRequest("/__test/empty").find("probe=xyz"), std::string::npos);
 }
 
 TEST_F(HttpToFileTest, ErrorPagesAreWrittenLikeAnyOtherPage) {
     for (const int status : {404, 500}) {
         WriteFile(file_, kPreviousContent);
-        ASSERT_TRUE(HttpGetToFile(Url("__test/status?code=" + std::to_string(status)), file_, "")) << status;
+        ASSERT_EQ(HttpResult::Complete,
+                  HttpGetToFile(Url("__test/status?code=" + std::to_string(status)), file_, ""))
+            << status;
         EXPECT_NE(ReadFile(file_).find("<h1>Status " + std::to_string(status) + "</h1>"), std::string::npos);
     }
     // An unknown corporate number: the stand-in's page without the labels.
-    ASSERT_TRUE(HttpGetToFile(Url("henkorireki-johoto.html?selHouzinNo=0000000000000"), file_, ""));
+    ASSERT_EQ(HttpResult::Complete,
+              HttpGetToFile(Url("henkorireki-johoto.html?selHouzinNo=0000000000000"), file_, ""));
     EXPECT_NE(ReadFile(file_).find("該当する法人番号はありません"), std::string::npos);
 }
 
 TEST_F(HttpToFileTest, AnEmptyBodyLeavesAnEmptyFile) {
     WriteFile(file_, kPreviousContent);
-    ASSERT_TRUE(HttpGetToFile(Url("__test/empty"), file_, ""));
+    ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, ""));
     ASSERT_TRUE(std::filesystem::exists(file_));
     EXPECT_EQ(std::filesystem::file_size(file_), 0u);
 }
 
 TEST_F(HttpToFileTest, RedirectsAreFollowedAndOnlyTheTargetIsWritten) {
-    ASSERT_TRUE(HttpGetToFile(Url("__test/redirect?to=%2F__test%2Fbytes%3Fsize%3D5"), file_, ""));
+    ASSERT_EQ(HttpResult::Complete,
+              HttpGetToFile(Url("__test/redirect?to=%2F__test%2Fbytes%3Fsize%3D5"), file_, ""));
     EXPECT_EQ(ReadFile(file_), "abcde");
 }
 
@@ -233,9 +240,10 @@ class BodyWindowTest : public HttpToFileTest, public testing::WithParamInterface
 
 TEST_P(BodyWindowTest, KeepsWhatPrecedesAZeroInEachWindow) {
     const BodyCase& c = GetParam();
-    ASSERT_TRUE(HttpGetToFile(Url("__test/bytes?size=" + std::to_string(c.size) + "&zeros=" + c.zeros +
-                                  "&piece=" + std::to_string(c.piece)),
-                              file_, ""));
+    ASSERT_EQ(HttpResult::Complete,
+              HttpGetToFile(Url("__test/bytes?size=" + std::to_string(c.size) + "&zeros=" + c.zeros +
+                                "&piece=" + std::to_string(c.piece)),
+                            file_, ""));
     std::string expected;
     for (const auto& [begin, end] : c.kept) {
         for (int i = begin; i < end; ++i)
@@ -264,17 +272,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HttpToFileTest, NoAnswerLeavesTheFileUntouched) {
     WriteFile(file_, kPreviousContent);
     const std::string closed = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
-    EXPECT_FALSE(HttpGetToFile(closed, file_, ""));
+    EXPECT_EQ(HttpResult::NoResponse, HttpGetToFile(closed, file_, ""));
     EXPECT_EQ(ReadFile(file_), kPreviousContent);
 
     // A site whose certificate comes from a CA we do not trust is treated like no site at all.
     StandInSite stranger;
-    EXPECT_FALSE(HttpGetToFile(stranger.BaseUrl(), file_, ""));
+    EXPECT_EQ(HttpResult::NoResponse, HttpGetToFile(stranger.BaseUrl(), file_, ""));
     EXPECT_EQ(ReadFile(file_), kPreviousContent);
 
     // Nor is a missing file created.
     std::filesystem::remove(file_);
-    EXPECT_FALSE(HttpGetToFile(closed, file_, ""));
+    EXPECT_EQ(HttpResult::NoResponse, HttpGetToFile(closed, file_, ""));
     EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
@@ -288,29 +296,112 @@ TEST_F(HttpToFileTest, TheGetIgnoresTheProxyOfTheEnvironmentAndThePostUsesIt) {
     const std::string token = TokenFromTopPage();
     ASSERT_FALSE(token.empty());
     WriteFile(file_, kPreviousContent);
-    EXPECT_FALSE(HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html", ""));
+    EXPECT_EQ(HttpResult::NoResponse,
+              HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html", ""));
     EXPECT_EQ(ReadFile(file_), kPreviousContent);
 }
 
 TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledRequest) {
     struct StallCase {
         std::string path;
-        bool responded;
-        std::optional<std::string> file; // nullopt: untouched
+        HttpResult result;
     };
     const StallCase cases[] = {
-        {"__test/stall", false, std::nullopt},         // nothing ever comes back
-        {"__test/stall?after=10", true, "xxxxxxxxxx"}, // headers and a part of the body, then nothing
+        {"__test/stall", HttpResult::NoResponse},          // nothing ever comes back
+        {"__test/stall?after=10", HttpResult::Incomplete}, // headers and a part of the body, then nothing
     };
     for (const auto& c : cases) {
         WriteFile(file_, kPreviousContent);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(HttpGetToFile(Url(c.path), file_, "", AbandonAfter(std::chrono::milliseconds(300))),
-                  c.responded)
+                  c.result)
             << c.path;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.path;
-        EXPECT_EQ(ReadFile(file_), c.file.value_or(kPreviousContent)) << c.path;
+        EXPECT_EQ(ReadFile(file_), kPreviousContent) << c.path;
+        EXPECT_FALSE(std::filesystem::exists(file_.string() + ".part")) << c.path;
     }
+}
+
+// How a request ended, and that only a complete response replaces the file.
+struct EndCase {
+    const char* name;
+    std::string plannedPath; // the stand-in answers the next request of this path by plannedStep
+    std::string plannedStep;
+    std::string pathAndQuery;
+    HttpResult result;
+    int requests;     // requests the stand-in received
+    std::string file; // the file afterwards; kPreviousContent when left as it was
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RequestEndTest : public HttpToFileTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(RequestEndTest, OnlyACompleteResponseReplacesTheFile) {
+    const EndCase& c = GetParam();
+    if (!c.plannedPath.empty())
+        site_->Plan(c.plannedPath, {c.plannedStep});
+    WriteFile(file_, kPreviousContent);
+    EXPECT_EQ(HttpGetToFile(Url(c.pathAndQuery), file_, ""), c.result);
+    EXPECT_EQ(ReadFile(file_), c.file);
+    EXPECT_FALSE(std::filesystem::exists(file_.string() + ".part"));
+    const std::string log = site_->Requests();
+    int requests = 0;
+    for (auto at = log.find("\"method\""); at != std::string::npos; at = log.find("\"method\"", at + 1))
+        ++requests;
+    EXPECT_EQ(requests, c.requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RequestEndTest,
+    testing::Values(EndCase{"Complete", "", "", "__test/bytes?size=3", HttpResult::Complete, 1, "abc"},
+                    EndCase{"ConnectionEndsWithoutAnswer", "/", "drop", "", HttpResult::NoResponse, 1,
+                            kPreviousContent},
+                    EndCase{"BodyCutOff", "/", "cut", "", HttpResult::Incomplete, 1, kPreviousContent},
+                    EndCase{"FiveRedirectsAreFollowed", "", "", "__test/redirect?hops=5",
+                            HttpResult::Complete, 6, "<html><body>arrived</body></html>\n"},
+                    EndCase{"TheSixthIsNot", "", "", "__test/redirect?hops=6", HttpResult::Incomplete, 6,
+                            kPreviousContent},
+                    EndCase{"UrlRefusedByTheClient", "", "", "henkorireki-johoto.html?selHouzinNo=1 2",
+                            HttpResult::NotSent, 0, kPreviousContent}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HttpToFileTest, ATricklingAnswerEndsAtTheTimeLimit) {
+    // Two bytes a second never count as a stalled transfer; only the overall limit ends it.
+    WriteFile(file_, kPreviousContent);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpGetToFile(Url("__test/trickle?size=60&every=500"), file_, "", {}, std::chrono::seconds(2)),
+              HttpResult::Incomplete);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+}
+
+TEST_F(HttpToFileTest, ABodyThatCannotBeStoredIsAnError) {
+    const auto expectError = [](const std::filesystem::path& file, const std::string& url) {
+        try {
+            HttpGetToFile(url, file, "");
+            ADD_FAILURE() << "no error for " << file;
+        } catch (const ResponseFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
+    };
+    expectError(site_->Folder() / "no-such-folder" / "page", Url("__test/bytes?size=10"));
+
+    // A full disk, as the kernel reports it to a process over its file size limit.
+    WriteFile(file_, kPreviousContent);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previousLimit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit small = previousLimit;
+    small.rlim_cur = 1500;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    expectError(file_, Url("__test/bytes?size=5000"));
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(ReadFile(file_), kPreviousContent);
 }
 
 TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledConnection) {
@@ -327,7 +418,8 @@ TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledConnection) {
 
     WriteFile(file_, kPreviousContent);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(HttpGetToFile(url, file_, "", AbandonAfter(std::chrono::milliseconds(300))));
+    EXPECT_EQ(HttpResult::NoResponse,
+              HttpGetToFile(url, file_, "", AbandonAfter(std::chrono::milliseconds(300))));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(ReadFile(file_), kPreviousContent);
     ::close(fd);

@@ -2,13 +2,12 @@
 
 #include "Cp932Text.h"
 
-#include <atomic>
-#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace quorrel {
@@ -89,24 +88,30 @@ protected:
     std::filesystem::path folder_;
 };
 
+Lines ReadLines(const std::filesystem::path& file,
+                std::size_t maxLines = std::numeric_limits<std::size_t>::max()) {
+    return ReadListFile(file, maxLines).lines;
+}
+
 TEST_F(ListFileOnDisk, Cp932IsTakenAsItStands) {
     const std::string name = "\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0"; // 株式会社
     const auto file = Write(name + ",\x95\x5C\r\n\"a\"\"b\",c\r\n\r\n");
-    EXPECT_EQ(ReadListLines(file), (Lines{name + ",\x95\x5C", "\"a\"\"b\",c", ""}));
-    EXPECT_EQ(ReadListLines(file, 1), (Lines{name + ",\x95\x5C"}));
-    EXPECT_EQ(ReadListLines(file, 0), Lines{});
+    EXPECT_EQ(ReadLines(file), (Lines{name + ",\x95\x5C", "\"a\"\"b\",c", ""}));
+    EXPECT_EQ(ReadLines(file, 1), (Lines{name + ",\x95\x5C"}));
+    EXPECT_EQ(ReadLines(file, 0), Lines{});
 }
 
 TEST_F(ListFileOnDisk, Utf8IsConvertedLineByLine) {
     const Lines expected{cp932::FromUtf8("株式会社テスト,東京都"), "x,y"};
-    EXPECT_EQ(ReadListLines(Write("株式会社テスト,東京都\nx,y\n")), expected);
-    EXPECT_EQ(ReadListLines(Write("\xEF\xBB\xBF株式会社テスト,東京都\r\nx,y")), expected); // mark dropped
+    EXPECT_EQ(ReadLines(Write("株式会社テスト,東京都\nx,y\n")), expected);
+    EXPECT_EQ(ReadLines(Write("\xEF\xBB\xBF株式会社テスト,東京都\r\nx,y")), expected); // mark dropped
     // A mark decides even when a line is not valid UTF-8; the broken byte becomes "?".
-    EXPECT_EQ(ReadListLines(Write("\xEF\xBB\xBF"
-                                  "a\xFF\n")),
-              Lines{"a?"});
+    const ListText broken = ReadListFile(Write("\xEF\xBB\xBF"
+                                               "ok\na\xFF\n"));
+    EXPECT_EQ(broken.lines, (Lines{"ok", "a?"}));
+    EXPECT_EQ(broken.lossyLines, (std::map<std::size_t, std::string>{{1, "a\xFF"}}));
     // A mark alone is not ASCII text to keep: an ASCII file stays as it is.
-    EXPECT_EQ(ReadListLines(Write("\xEF\xBB\xBF")), Lines{});
+    EXPECT_EQ(ReadLines(Write("\xEF\xBB\xBF")), Lines{});
 }
 
 TEST_F(ListFileOnDisk, TextThatIsNotUtf8StaysCp932) {
@@ -114,64 +119,117 @@ TEST_F(ListFileOnDisk, TextThatIsNotUtf8StaysCp932) {
     // cannot continue.
     const std::string bytes = "\xE3\x81"
                               "A,\x83\x65\n";
-    EXPECT_EQ(ReadListLines(Write(bytes)), (Lines{"\xE3\x81"
-                                                  "A,\x83\x65"}));
+    EXPECT_EQ(ReadLines(Write(bytes)), (Lines{"\xE3\x81"
+                                              "A,\x83\x65"}));
 }
 
-TEST_F(ListFileOnDisk, NulEndsTheText) {
-    EXPECT_EQ(ReadListLines(Write("a,b\nc\0d\ne\n"s)), (Lines{"a,b", "c"}));
+TEST_F(ListFileOnDisk, NulEndsTheTextAndSaysInWhichLine) {
+    const struct {
+        std::string bytes;
+        std::size_t maxLines;
+        Lines lines;
+        std::size_t nulLine; // 0: none read
+    } cases[] = {
+        {"a,b\nc\0d\ne\n"s, 10, {"a,b", "c"}, 2},
+        {"a,b\nc\0d\ne\n"s, 1, {"a,b"}, 0}, // the preview ends before the NUL
+        {"\0a\n"s, 10, {}, 1},
+        {"a\r\0\nb"s, 10, {"a"}, 2},
+        {"a\r\n\0"s, 10, {"a"}, 2},
+        {"a\nb\n"s, 10, {"a", "b"}, 0},
+    };
+    for (const auto& c : cases) {
+        const ListText list = ReadListFile(Write(c.bytes), c.maxLines);
+        EXPECT_EQ(list.lines, c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(list.nulLine, c.nulLine) << testing::PrintToString(c.bytes);
+    }
 }
 
-TEST_F(ListFileOnDisk, PartialReadDecidesTheEncodingOnTheLinesItRead) {
-    // UTF-8 lines first, a cp932 byte after them: the preview of two lines reads UTF-8, the full
-    // read sees the whole file is not UTF-8 and keeps the bytes.
+TEST_F(ListFileOnDisk, PreviewAndRunDecideTheEncodingOnTheSameFirstBytes) {
+    // UTF-8 in the first 64 KiB, a cp932 line after them: both reads take the list as UTF-8, and the
+    // late cp932 bytes become "?" in a line marked lossy.
     std::string bytes = "東京,1\n大阪,2\n";
-    bytes += std::string(200 * 1024, 'x') + "\n\x83\x65\n";
+    while (bytes.size() < kEncodingSampleBytes)
+        bytes += "abcdefghijklmnopqrstuvwxyz,0123456789\n";
+    bytes += "\x83\x65,3\n";
     const auto file = Write(bytes);
-    EXPECT_EQ(ReadListLines(file, 2), (Lines{cp932::FromUtf8("東京,1"), cp932::FromUtf8("大阪,2")}));
-    const Lines all = ReadListLines(file);
-    ASSERT_EQ(all.size(), 4u);
-    EXPECT_EQ(all[0], "東京,1"); // the UTF-8 bytes, unconverted
-    EXPECT_EQ(all[3], "\x83\x65");
+    const Lines preview = ReadLines(file, 2);
+    const ListText all = ReadListFile(file);
+    EXPECT_EQ(preview, (Lines{cp932::FromUtf8("東京,1"), cp932::FromUtf8("大阪,2")}));
+    ASSERT_GE(all.lines.size(), 3u);
+    EXPECT_EQ(all.lines[0], preview[0]);
+    EXPECT_EQ(all.lines.back(), "?e,3");
+    EXPECT_EQ(all.lossyLines, (std::map<std::size_t, std::string>{{all.lines.size() - 1, "\x83\x65,3"}}));
+
+    // The same cp932 line within the first bytes: both reads keep the bytes as they are.
+    const auto early = Write("\x83\x65,3\n東京,1\n");
+    EXPECT_EQ(ReadLines(early, 1), Lines{"\x83\x65,3"});
+    EXPECT_EQ(ReadLines(early)[1], "東京,1");
+
+    // A UTF-8 character cut by the end of the first bytes does not make them cp932.
+    std::string cut(kEncodingSampleBytes - 1, 'x');
+    cut += "東\n";
+    EXPECT_EQ(ReadLines(Write(cut)).back(),
+              cp932::FromUtf8(std::string(kEncodingSampleBytes - 1, 'x') + "東"));
 }
 
 TEST_F(ListFileOnDisk, PreviewStopsReadingOnceItsLinesAreComplete) {
-    // A pipe whose writer offers far more than the preview needs: the reader must close it early.
-    const auto fifo = folder_ / "list.csv";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::signal(SIGPIPE, SIG_IGN);
-    constexpr std::size_t kOffered = 256 * 1024 * 1024;
-    std::atomic<std::size_t> written = 0;
-    std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
-        const std::string chunk = [] {
-            std::string lines;
-            while (lines.size() < 64 * 1024) {
-                lines += "name,address,1234567890123\n";
-            }
-            return lines;
-        }();
-        while (fd >= 0 && written < kOffered) {
-            const ssize_t n = ::write(fd, chunk.data(), chunk.size());
-            if (n <= 0) {
-                break;
-            }
-            written += static_cast<std::size_t>(n);
-        }
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    });
-    const Lines lines = ReadListLines(fifo, 10);
-    writer.join();
-    EXPECT_EQ(lines, Lines(10, "name,address,1234567890123"));
-    EXPECT_LT(written.load(), kOffered);
+    // Ten lines and far more after them: the preview reads its lines and the encoding sample only.
+    std::string bytes;
+    while (bytes.size() < 32 * 1024 * 1024)
+        bytes += "name,address,1234567890123\n";
+    const auto file = Write(bytes);
+    const auto readSoFar = [] {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        std::size_t value = 0;
+        while (io >> key >> value)
+            if (key == "rchar:")
+                return value;
+        return std::size_t{0};
+    };
+    const std::size_t before = readSoFar();
+    EXPECT_EQ(ReadLines(file, 10), Lines(10, "name,address,1234567890123"));
+    EXPECT_LT(readSoFar() - before, 1024u * 1024u);
 }
+
+TEST_F(ListFileOnDisk, PipesAndDevicesAreRefusedWithoutWaiting) {
+    // A named pipe without a writer would block a plain open for good.
+    const auto fifo = folder_ / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& file : {fifo, std::filesystem::path("/dev/null")}) {
+        try {
+            ReadListFile(file, 10);
+            ADD_FAILURE() << "no error for " << file;
+        } catch (const ListFileError& error) {
+            EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+struct LossyCase {
+    const char* line; // UTF-8, or broken
+    std::vector<bool> lossy;
+};
+
+class LossyFieldsCase : public testing::TestWithParam<LossyCase> {};
+
+TEST_P(LossyFieldsCase, TellsWhichCellsLoseACharacter) {
+    EXPECT_EQ(LossyFields(GetParam().line), GetParam().lossy) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LossyFieldsCase,
+    testing::Values(LossyCase{"株式会社あお𠮷ば商事,東京都千代田区,1", {true, false, false}},
+                    LossyCase{"あおば,東京都𠮷野町", {false, true}},
+                    LossyCase{"\"a,😀\",b\xFF,c", {true, true, false}},  // a quoted comma stays in its cell
+                    LossyCase{"株式会社あおば,髙島屋", {false, false}}, // 髙 is in cp932
+                    LossyCase{"", {}}));
 
 TEST_F(ListFileOnDisk, OpeningFailuresSayWhichFileAndWhy) {
     const auto expectError = [](const std::filesystem::path& file, const std::string& why) {
         try {
-            ReadListLines(file, 10);
+            ReadLines(file, 10);
             ADD_FAILURE() << "no error for " << file;
         } catch (const ListFileError& error) {
             const std::string message = error.what();

@@ -71,6 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(SearchFormBody, TakesTheTokenAsItWasRead) {
+    // A token is inserted unencoded, even with characters that form encoding would change.
+    const std::string body = SearchFormBody("a+b=c%2F", "x");
+    EXPECT_TRUE(body.starts_with("&jp.go.nta.houjin_bangou.framework.web.common.CNSFWTokenProcessor.request."
+                                 "token=a+b=c%2F&houzinNmShTypeRbtn=2"))
+        << body;
+}
+
 TEST(FormToken, StopsWhenAskedTo) {
     const std::vector<std::string> lines{"<html>", "<form>" + kTokenInput + R"(value="abc" />)"};
     EXPECT_EQ(FindFormToken(lines, [] { return true; }), "");
@@ -79,11 +87,12 @@ TEST(FormToken, StopsWhenAskedTo) {
 // One result of the list, one element per line. With a reading, line +7 is the reading line and the
 // name and address move two lines down.
 std::vector<std::string> ResultRow(const std::string& number, const std::string& name,
-                                   const std::string& address, bool withReading) {
+                                   const std::string& address, bool withReading,
+                                   const std::string& readingLine = R"(<div class="furigana">かな</div>)") {
     std::vector<std::string> lines{
         R"(<th scope="row">)", "  " + number, "</th>", "<td>", "<ul>", "<li>", "</li>"};
     if (withReading)
-        lines.insert(lines.end(), {R"(<div class="furigana">かな</div>)", "<li>"});
+        lines.insert(lines.end(), {readingLine, "<li>"});
     lines.insert(lines.end(), {"<li>" + name + "</li>", "<li>", "</li>", "<li>", "</li>",
                                "<li><span>" + address + "</span></li>", "</ul>", "</td>"});
     return lines;
@@ -128,6 +137,25 @@ TEST(ResultList, ReadsNameAndAddressAtTheirOffsets) {
         EXPECT_EQ(Scan(page, "株式会社かえで", "北海道"), "3000000000001") << withReading;
         EXPECT_EQ(Scan(page, "かな", ""), std::nullopt) << withReading;
     }
+}
+
+TEST(ResultList, RowHeaderOffsetsHoldWhenTheReadingIsNotADiv) {
+    // The reading marker on a line that is not a reading line ("<di"): only the row header's own
+    // offsets (+9 and +14) find the result.
+    const auto page = Page({ResultRow("3000000000002", "株式会社かえで", "北海道札幌市", true,
+                                      R"(<p class="furigana">かな</p>)")});
+    EXPECT_EQ(Scan(page, "株式会社かえで", "北海道"), "3000000000002");
+}
+
+TEST(ResultList, IndentedLinesAreRecognised) {
+    // A row header and, after it, a reading line of a result of its own, every line indented.
+    auto lines = ResultRow("3000000000003", "株式会社いちょう", "岩手県盛岡市", false);
+    lines.insert(lines.end(), {R"(<div class="furigana">かな</div>)", "<p>", "株式会社ぶな", "<p>", "<p>",
+                               "<p>", "<p>", "<span>秋田県秋田市</span>", "</table>"});
+    for (auto& line : lines)
+        line = " \t " + line;
+    EXPECT_EQ(Scan(lines, "株式会社いちょう", "岩手県"), "3000000000003");
+    EXPECT_EQ(Scan(lines, "株式会社ぶな", "秋田県"), "3000000000003");
 }
 
 TEST(ResultList, RowHeaderNeedsFourteenLinesAfterIt) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,7 +22,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <deque>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorrel;
 
@@ -48,6 +53,16 @@ public:
     std::vector<FileDialogRequest> openRequests;
     std::deque<QString> openAnswers;
 };
+
+// Whether another process holds the flock of file.
+bool LockedByAnotherProcess(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd); // releases the lock this test may just have taken
+    return held;
+}
 
 const QRgb teal = qRgb(0, 128, 128);
 const QRgb purple = qRgb(128, 0, 128);
@@ -414,6 +429,37 @@ private slots:
         QCOMPARE(Control<QLineEdit>("txtFileName")->text(), QString());
     }
 
+    void listThatIsAPipe() {
+        StartWindow();
+        Load("good.csv", "a,b\r\nc,d\r\n");
+        QVERIFY(::mkfifo(QFile::encodeName(DataFile("pipe.csv")).constData(), 0600) == 0);
+        window->OpenListFile(DataFile("pipe.csv")); // returns at once: no writer is waited for
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(dialogs->messages[0].text, QString("選択したファイルを開けませんでした。"));
+        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("good.csv"));
+        QCOMPARE(window->CellText(0, 2), QString("c"));
+    }
+
+    // A NUL byte ends the list: the preview says so when its lines hold one.
+    void nulByteEndsTheList() {
+        StartWindow();
+        Load("nul.csv", QByteArray("a,b\r\nc,d\r\ne\0f\r\ng,h\r\n", 20));
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        const auto& message = dialogs->messages[0];
+        QCOMPARE(message.text, QString("選択したファイルの3行目にNUL文字（0x00）があります。\n"
+                                       "この文字より後ろの内容は読み込まれません。"));
+        QCOMPARE(message.caption, QString("注意"));
+        QCOMPARE(message.icon, QMessageBox::Information);
+        QCOMPARE(window->GridRowCount(), 4);
+        QCOMPARE(window->CellText(0, 3), QString("e"));
+        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
+
+        // Beyond the lines the preview reads, only a run sees it.
+        dialogs->messages.clear();
+        Load("late.csv", QByteArray("a\r\n").repeated(12) + QByteArray("b\0c\r\n", 5));
+        QVERIFY(dialogs->messages.empty());
+    }
+
     void unusableFile_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty file") << QByteArray();
@@ -629,12 +675,33 @@ private slots:
 
     void longTextEndsInAnEllipsis() {
         StartWindow();
+        Control<QCheckBox>("chkRowHeader")->setChecked(false);
         const QString longText = QString("株式会社").repeated(20);
         Load("long.csv", (QString("a,") + longText + "\r\n").toUtf8());
         QCOMPARE(window->CellText(1, 1), longText);
+
+        // The cell as it should look: the longest beginning of the text that fits with "…" after it,
+        // painted on the cell's background in the cell's text area.
+        const QRect cell = Grid()->visualRect(Grid()->model()->index(0, 1));
+        const QRect textArea = QRect(QPoint(0, 0), cell.size()).adjusted(2, 2, -2, -2);
         const QFontMetrics metrics(Grid()->font());
-        const QString elided = metrics.elidedText(longText, Qt::ElideRight, TitleRow()->sectionSize(1) - 5);
-        QVERIFY(elided.endsWith(QChar(0x2026)));
+        QString expected;
+        for (qsizetype length = longText.size(); length > 0 && expected.isEmpty(); --length)
+            if (metrics.horizontalAdvance(longText.left(length) + QChar(0x2026)) <= textArea.width())
+                expected = longText.left(length) + QChar(0x2026);
+        QVERIFY(expected.size() > 1 && expected.size() < longText.size());
+
+        const QImage grabbed = Grid()->grab().toImage();
+        QImage painted(cell.size(), grabbed.format());
+        painted.fill(Grid()->palette().color(QPalette::Active, QPalette::Base));
+        QPainter painter(&painted);
+        painter.setFont(Grid()->font());
+        painter.setPen(Grid()->palette().color(QPalette::Active, QPalette::Text));
+        painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, expected);
+        painter.end();
+        const QImage shown =
+            grabbed.copy(QRect(Grid()->viewport()->mapTo(Grid(), cell.topLeft()), cell.size()));
+        QCOMPARE(shown, painted);
     }
 
     void realMessageBoxesAreTopMost() {
@@ -655,8 +722,8 @@ private slots:
         first.setProcessEnvironment(environment);
         first.start(QUORREL_BINARY, {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtimeDir.filePath("Quorrel_to_csv.lock")), 10000);
-        QTest::qWait(300);
+        // Until the first one holds its lock, a second one could take it.
+        QTRY_VERIFY_WITH_TIMEOUT(LockedByAnotherProcess(runtimeDir.filePath("Quorrel_to_csv.lock")), 10000);
 
         QProcess second;
         second.setProcessEnvironment(environment);

@@ -179,6 +179,31 @@ private:
 
     bool Ready() const { return Button("btnAction")->isEnabled() && !Button("btnCancel")->isEnabled(); }
 
+    // The output of a run started by StartNumbersRun that wrote its first rows rows, and then the row
+    // that was in progress when the run was stopped: its lookup cut short, it keeps its list values.
+    QByteArray StoppedNumbersRunOutput(int rows) const {
+        const QString numbers[] = {"2100000001011", "7100000001048", "2100000001085"};
+        return NumbersRunOutput(rows) + QByteArray("\"") + numbers[rows % 3].toLatin1() +
+               QByteArray("\",\"\",\"\",\"\"\r\n");
+    }
+
+    // The output of a run started by StartNumbersRun that wrote its first rows rows.
+    QByteArray NumbersRunOutput(int rows) const {
+        const QString url = QString::fromStdString(site->BaseUrl()) + "henkorireki-johoto.html?selHouzinNo=";
+        const QString lines[] = {
+            "\"2100000001011\",\"株式会社あおば商事\",\"東京都千代田区 丸の内１丁目１番１号\",\"" + url +
+                "2100000001011\"\r\n",
+            "\"7100000001048\",\"株式会社さくら物産\",\"京都府京都市中京区 烏丸通２丁目２番２号\",\"" + url +
+                "7100000001048\"\r\n",
+            "\"2100000001085\",\"合同会社ミナト製作所\",\"神奈川県横浜市西区 "
+            "みなとみらい３丁目３番３号\",\"" +
+                url + "2100000001085\"\r\n"};
+        QString output = "\"法人番号\",\"会社名\",\"住所\",\"取得元URL\"\r\n";
+        for (int row = 0; row < rows; ++row)
+            output += lines[row % 3];
+        return QByteArray::fromStdString(cp932::FromUtf8(output.toStdString()));
+    }
+
     // Lines of a file, CR LF ended.
     static qsizetype LineCount(const QString& path) { return ReadFile(path).count("\r\n"); }
 
@@ -452,14 +477,14 @@ private slots:
 
         const QStringList questions{kConfirmNumbers, kCancelQuestion};
         if (yes) {
-            // After the row in progress; no further row, no message.
+            // After the row in progress (the second); no further row, no message.
             QCOMPARE(dialogs->Texts(), questions);
             QVERIFY(completion->signalled.empty());
-            QVERIFY(LineCount(DataFile("out.csv")) <= 3);
+            QCOMPARE(ReadFile(DataFile("out.csv")), StoppedNumbersRunOutput(1));
         } else {
             // The run went on; the second click asked again and was answered No as well.
             QCOMPARE(dialogs->Texts(), (questions + QStringList{kCancelQuestion, kCompletion}));
-            QCOMPARE(LineCount(DataFile("out.csv")), 4);
+            QCOMPARE(ReadFile(DataFile("out.csv")), NumbersRunOutput(3));
         }
         QCOMPARE(dialogs->messages[1].caption, QString("中断確認"));
         QCOMPARE(dialogs->messages[1].defaultButton, QMessageBox::Yes);
@@ -492,13 +517,13 @@ private slots:
             QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestion}));
             QVERIFY(!window->isRunning);
             QVERIFY(!Button("btnCancel")->isEnabled());
-            QVERIFY(LineCount(DataFile("out.csv")) <= 3);
+            QCOMPARE(ReadFile(DataFile("out.csv")), StoppedNumbersRunOutput(1));
             QVERIFY(ReadFile(DataFile("qrl.ini")).contains("SetHeader=0"));
         } else {
             QVERIFY(!programEnded);
             QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
             QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestion, kCompletion}));
-            QCOMPARE(LineCount(DataFile("out.csv")), 4);
+            QCOMPARE(ReadFile(DataFile("out.csv")), NumbersRunOutput(3));
             QVERIFY(!QFile::exists(DataFile("qrl.ini")));
         }
     }
@@ -509,15 +534,12 @@ private slots:
     void destroyedDuringTheRun() {
         StartNumbersRun(60, QString(), false);
         QTRY_VERIFY_WITH_TIMEOUT(Control<QProgressBar>("prgBar")->value() >= 1, kRunTimeout);
-        window.reset();
-        const qsizetype lines = LineCount(DataFile("out.csv"));
-        QVERIFY2(lines < 60, qPrintable(QString::number(lines)));
+        window.reset(); // the worker has ended when this returns: nothing writes to the output any more
+        QCOMPARE(ReadFile(DataFile("out.csv")), StoppedNumbersRunOutput(1));
         QCOMPARE(dialogs->Texts(), QStringList{kConfirmNumbers});
         QVERIFY(completion->signalled.empty());
         QVERIFY(!QFile::exists(DataFile("tmp.dat")));
         QVERIFY(!QGuiApplication::overrideCursor());
-        QTest::qWait(500);
-        QCOMPARE(LineCount(DataFile("out.csv")), lines); // nothing writes to it any more
     }
 
     void listGoneBeforeTheRun() {
@@ -533,6 +555,41 @@ private slots:
                  qPrintable(dialogs->messages[0].text));
         QVERIFY2(dialogs->messages[0].text.contains("list.csv"), qPrintable(dialogs->messages[0].text));
         QVERIFY(completion->signalled.empty());
+    }
+
+    void scratchFileThatCannotBeWritten() {
+        QVERIFY(QDir(dataDir->path()).mkpath("tmp.dat/in-the-way"));
+        StartWindow();
+        LoadWithRoles(WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"), 0, 1,
+                      -1);
+        ClickStart(DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(dialogs->messages[0].caption, QString("Error"));
+        QVERIFY2(dialogs->messages[0].text.startsWith("作業用ファイルに書き込めませんでした。\n\n"),
+                 qPrintable(dialogs->messages[0].text));
+        QVERIFY2(dialogs->messages[0].text.contains(DataFile("tmp.dat")),
+                 qPrintable(dialogs->messages[0].text));
+        QVERIFY(completion->signalled.empty());
+        QCOMPARE(Status(), QString());
+    }
+
+    // A NUL byte after the previewed lines: the run tells where the list ended, before the end.
+    void nulByteBeyondThePreview() {
+        StartWindow();
+        QFile list(DataFile("list.csv"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(QByteArray("name,address\r\n") + QByteArray("x,\r\n").repeated(11) +
+                   QByteArray("y\0z,\r\nw,\r\n", 10));
+        list.close();
+        LoadWithRoles(list.fileName(), 0, 1, -1);
+        QVERIFY(dialogs->messages.empty());
+        ClickStart(DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QCOMPARE(dialogs->Texts(), (QStringList{"選択したファイルの13行目にNUL文字（0x00）があります。\n"
+                                                "この文字より後ろの内容は読み込まれません。",
+                                                kCompletion}));
+        QCOMPARE(LineCount(DataFile("out.csv")), 13); // the header and the rows x (11) and y
     }
 
     void taskbarShowsThirdsThenHides() {

@@ -23,13 +23,6 @@ QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
-// Waits the given time with the event loop running; for checks that something does not happen.
-void RunEventLoopFor(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 class SiteCookieBrowserTest : public QObject {
@@ -70,9 +63,8 @@ private slots:
         QSignalSpy complete(&browser, &SiteCookieBrowser::documentComplete);
         QSignalSpy failed(&browser, &SiteCookieBrowser::loadFailed);
         browser.Navigate(SiteCookieBrowser::CookiePageUrl(site_->BaseUrl()));
-        RunEventLoopFor(4000);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() >= 1, 60000);
         QCOMPARE(complete.count(), 0);
-        QVERIFY(failed.count() >= 1);
         QCOMPARE(QByteArray::fromStdString(site_->Requests()).trimmed(), QByteArray("[]"));
     }
 
@@ -80,9 +72,15 @@ private slots:
         SiteCookieBrowser browser(PathText(site_->CaBundle()));
         QSignalSpy complete(&browser, &SiteCookieBrowser::documentComplete);
         QSignalSpy failed(&browser, &SiteCookieBrowser::loadFailed);
-        browser.Navigate(SiteCookieBrowser::CookiePageUrl(site_->BaseUrl()));
+        const QUrl page = SiteCookieBrowser::CookiePageUrl(site_->BaseUrl());
+        browser.Navigate(page);
         browser.Stop();
-        RunEventLoopFor(3000);
+        // A second browser loads the same page from the same site to its end; what the stopped one
+        // still had under way (the request, the page's script, the cookie read) comes before that.
+        SiteCookieBrowser later(PathText(site_->CaBundle()));
+        QSignalSpy laterComplete(&later, &SiteCookieBrowser::documentComplete);
+        later.Navigate(page);
+        QTRY_VERIFY_WITH_TIMEOUT(laterComplete.count() >= 1, 60000);
         QCOMPARE(complete.count(), 0);
         QCOMPARE(failed.count(), 0);
     }
