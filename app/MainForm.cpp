@@ -6,6 +6,7 @@
 #include "Cp932Text.h"
 #include "DataPaths.h"
 #include "GridCellPainter.h"
+#include "ImportThread.h"
 #include "IniFile.h"
 #include "ListFile.h"
 #include "OutputTarget.h"
@@ -45,8 +46,10 @@ namespace {
 constexpr int previewLines = 10; // lines read for the preview; they decide the column count
 constexpr int shownRows = 9;     // title row and the first eight lines
 constexpr int statusRightEdge = 494;
+constexpr int statusLeftLimit = 8; // a longer status is cut short, the whole text in its tool tip
 constexpr int windowWidth = 507;
-constexpr int windowHeight = 407;
+// The row of the local data lies between the status line and the progress bar.
+constexpr int windowHeight = 435;
 
 const QColor teal(0, 128, 128);
 const QColor purple(128, 0, 128);
@@ -188,16 +191,22 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     connect(ui->chkRowHeader, &QCheckBox::toggled, this, &TFrmMain::chkRowHeaderClick);
     connect(ui->btnAction, &QPushButton::clicked, this, &TFrmMain::btnActionClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(false); });
+    connect(ui->btnImport, &QPushButton::clicked, this, &TFrmMain::btnImportClick);
 
     FormCreate();
 }
 
 TFrmMain::~TFrmMain() {
     WaitForWorker();
+    if (importer) {
+        // The import never waits for the window: told to stop, it ends after its current chunk and
+        // leaves the index as it was.
+        importer->Terminate();
+        importer.reset();
+    }
     // A window destroyed during a run never reaches EndRun; the busy cursor belongs to the
     // application and would outlive it.
-    if (busyCursorShown)
-        QGuiApplication::restoreOverrideCursor();
+    RestoreCursor();
 }
 
 void TFrmMain::FormCreate() {
@@ -218,6 +227,7 @@ void TFrmMain::FormCreate() {
         dbFound = true;
         Adocn = std::make_unique<AreaCityStore>(database);
     }
+    RefreshLocalData();
 }
 
 bool TFrmMain::event(QEvent* event) {
@@ -265,10 +275,14 @@ void TFrmMain::LoadSettings() {
     if (!std::filesystem::exists(file, error))
         return;
     ui->chkRowHeader->setChecked(ReadIniInteger(file, "Config", "SetHeader", 1) != 0);
+    // Without local data the box stays off: a run then asks the site.
+    ui->chkOffline->setChecked(localData.info && ReadIniInteger(file, "Config", "Offline", 0) != 0);
 }
 
 void TFrmMain::SaveSettings() {
-    WriteIniString(SettingsFile(), "Config", "SetHeader", ui->chkRowHeader->isChecked() ? "1" : "0");
+    const auto file = SettingsFile();
+    WriteIniString(file, "Config", "SetHeader", ui->chkRowHeader->isChecked() ? "1" : "0");
+    WriteIniString(file, "Config", "Offline", ui->chkOffline->isChecked() ? "1" : "0");
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
@@ -285,7 +299,7 @@ void TFrmMain::FormCloseQuery(QCloseEvent* event) {
                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
         if (answer != QMessageBox::Yes)
             return;
-        if (runActive) {
+        if (runActive || importActive) {
             runResult = runResult == 5 ? 6 : 5;
             btnCancelClick(false);
             return;
@@ -301,9 +315,11 @@ void TFrmMain::FormCloseQuery(QCloseEvent* event) {
 }
 
 void TFrmMain::SetControlMode(int mode) {
-    if (mode != cmEmpty && mode != cmReady && mode != cmRunning)
+    if (mode != cmEmpty && mode != cmReady && mode != cmRunning && mode != cmImporting)
         return;
+    controlMode = mode;
     const bool ready = mode == cmReady;
+    const bool busy = mode == cmRunning || mode == cmImporting;
     QWidget* const roleControls[] = {ui->grpCell,      ui->rdoCell0,     ui->rdoCell1,     ui->rdoCell2,
                                      ui->rdoCell3,     ui->lblCell1,     ui->lblCell2,     ui->lblCell3,
                                      ui->lblCellText0, ui->lblCellText1, ui->lblCellText2, ui->lblCellText3,
@@ -315,7 +331,7 @@ void TFrmMain::SetControlMode(int mode) {
     if (mode != cmEmpty) {
         ui->chkRowHeader->setEnabled(ready);
         ui->btnSelFile->setEnabled(ready);
-        ui->btnCancel->setEnabled(mode == cmRunning);
+        ui->btnCancel->setEnabled(busy);
     } else {
         SetDefaultColumnWidth(60);
         SetGridColumnCount(8);
@@ -325,6 +341,9 @@ void TFrmMain::SetControlMode(int mode) {
                 SetCellText(column, row, QString());
         ui->rdoCell0->setChecked(true);
     }
+    // The choice of the local data and its import change what a run reads, as the list file does.
+    ui->btnImport->setEnabled(!busy);
+    ui->chkOffline->setEnabled(!busy && localData.info.has_value());
     SetStatusText(QString());
     ui->prgBar->setValue(0);
 }
@@ -393,11 +412,15 @@ void TFrmMain::btnSelFileClick() {
     previewFileName = fileName;
     previewNulLine = nulLine;
     DescribeColumns();
+    EnterReady();
+    if (nulLine != 0)
+        ShowNulNotice(this, nulLine);
+}
+
+void TFrmMain::EnterReady() {
     SetControlMode(cmReady);
     if (ui->chkRowHeader->isChecked() && GridRowCount() == 2)
         ui->btnAction->setEnabled(false); // the only line is the header: nothing to look up
-    if (nulLine != 0)
-        ShowNulNotice(this, nulLine);
 }
 
 void TFrmMain::chkRowHeaderClick() {
@@ -417,15 +440,25 @@ void TFrmMain::dropEvent(QDropEvent* event) {
         return;
     activateWindow();
     raise();
-    QString path;
-    if (const auto urls = event->mimeData()->urls(); !urls.isEmpty())
-        path = urls.first().toLocalFile();
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << url.toLocalFile();
+    const QString path = paths.value(0);
     ui->txtFileName->clear();
-    if (!path.isEmpty() && path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        OpenListFile(path);
-    else
-        ui->txtFileName->setText(previewFileName); // the shown file stays the one a run reads
     event->acceptProposedAction();
+    if (!path.isEmpty() && path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        OpenListFile(path);
+        return;
+    }
+    ui->txtFileName->setText(previewFileName); // the shown file stays the one a run reads
+    if (path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) {
+        // The register's bulk files: a full file and its diffs may be dropped together.
+        QStringList bulkFiles;
+        for (const QString& dropped : paths)
+            if (dropped.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))
+                bulkFiles << dropped;
+        StartImport(bulkFiles);
+    }
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -583,9 +616,12 @@ void TFrmMain::SetStatusText(const QString& text) {
     QPalette statusPalette = ui->lblStatus->palette();
     statusPalette.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::WindowText));
     ui->lblStatus->setPalette(statusPalette);
-    ui->lblStatus->setText(text);
-    // Sized to its text, right edge fixed.
-    const int width = ui->lblStatus->fontMetrics().horizontalAdvance(text);
+    // Sized to its text, right edge fixed; a text longer than the window is cut short.
+    const QFontMetrics metrics = ui->lblStatus->fontMetrics();
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, statusRightEdge - statusLeftLimit);
+    ui->lblStatus->setText(shown);
+    ui->lblStatus->setToolTip(shown == text ? QString() : text);
+    const int width = metrics.horizontalAdvance(shown);
     ui->lblStatus->setGeometry(statusRightEdge - width, ui->lblStatus->y(), width, ui->lblStatus->height());
 }
 
@@ -670,8 +706,7 @@ void TFrmMain::btnActionClick() {
 
     runResult = 0;
     runOutcome = RunOutcome{};
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    busyCursorShown = true;
+    ShowBusyCursor();
 
     SetControlMode(cmRunning);
     SetAcceptDroppedFiles(false);
@@ -771,6 +806,10 @@ AreaCityStore& TFrmMain::Store() {
 }
 
 void TFrmMain::btnCancelClick(bool fromWorker) {
+    if (importActive) {
+        ImportCancelClick();
+        return;
+    }
     // worker is set from its start until its last step (FinishRun) has joined it, so it also covers
     // a worker that has not yet set isRunning, and one that has cleared it but not yet ended.
     const bool running = worker != nullptr;
@@ -809,10 +848,7 @@ void TFrmMain::btnCancelClick(bool fromWorker) {
 
 void TFrmMain::EndRun(int result) {
     runResult = result;
-    if (busyCursorShown) {
-        QGuiApplication::restoreOverrideCursor();
-        busyCursorShown = false;
-    }
+    RestoreCursor();
     if (waitingForCookie) {
         // Ends the navigation. A stopped page may still report its load, and could then start or
         // end the next run: the next run gets a browser of its own.
