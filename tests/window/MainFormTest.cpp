@@ -237,10 +237,10 @@ private slots:
 
         // The keyboard visits the controls in this order.
         QStringList order;
-        for (QWidget* w = Control<QWidget>("txtFileName"); order.size() < 8; w = w->nextInFocusChain()) {
+        for (QWidget* w = Control<QWidget>("txtFileName"); order.size() < 10; w = w->nextInFocusChain()) {
             const QString name = w->objectName();
             if (QStringList{"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0", "btnAction",
-                            "btnCancel"}
+                            "btnCancel", "chkOffline", "btnImport"}
                     .contains(name) &&
                 !order.contains(name))
                 order << name;
@@ -248,7 +248,7 @@ private slots:
                 break;
         }
         QCOMPARE(order, QStringList({"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0",
-                                     "btnAction", "btnCancel"}));
+                                     "btnAction", "btnCancel", "chkOffline", "btnImport"}));
     }
 
     void controlModes() {
