@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <utility>
 
 namespace quorrel {
@@ -57,6 +58,35 @@ RefDbError DatabaseProblem(const std::filesystem::path& file, const char* what, 
 
 } // namespace
 
+namespace {
+
+// Answers once read, by what was asked. The tables never change while the program runs, so an answer
+// holds for good; and a list names the same few hundred cities again and again, which an offline
+// run would otherwise ask the file for at every row. Bounded, for lists of odd addresses.
+template <typename Value> class Remembered {
+public:
+    template <typename Read> Value Get(const std::string& key, Read read) {
+        if (const auto found = answers_.find(key); found != answers_.end())
+            return found->second;
+        if (answers_.size() >= kMostAnswers)
+            answers_.clear();
+        return answers_.emplace(key, read()).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMostAnswers = 4096;
+    std::unordered_map<std::string, Value> answers_;
+};
+
+std::string PairKey(std::string_view prefecture, std::string_view city) {
+    std::string key(prefecture);
+    key += '\0'; // no list text holds a NUL byte: it ends the list
+    key.append(city);
+    return key;
+}
+
+} // namespace
+
 struct AreaCityStore::Connection {
     // Read-only: a missing file is an error here and is never created.
     explicit Connection(const std::filesystem::path& file) {
@@ -67,6 +97,10 @@ struct AreaCityStore::Connection {
             throw DatabaseProblem(file, "cannot be opened", raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
     }
     std::unique_ptr<sqlite3, DatabaseCloser> db;
+    Remembered<std::string> prefectureOfCity;
+    Remembered<std::string> prefectureCode;
+    Remembered<std::string> cityCode;
+    Remembered<std::vector<std::string>> wardCodes;
 };
 
 AreaCityStore::AreaCityStore(std::filesystem::path databaseFile) : file_(std::move(databaseFile)) {}
@@ -132,35 +166,47 @@ AreaCityStore::Connection& AreaCityStore::Connected() {
 }
 
 std::string AreaCityStore::PrefectureOfCity(std::string_view city) {
-    Query query(Connected().db.get(), file_, kPrefectureOfCity);
-    query.Bind(1, LikePrefixPattern(cp932::ToUtf8(city)));
-    return query.Step() ? query.Text(0) : std::string();
+    Connection& connection = Connected();
+    return connection.prefectureOfCity.Get(std::string(city), [&] {
+        Query query(connection.db.get(), file_, kPrefectureOfCity);
+        query.Bind(1, LikePrefixPattern(cp932::ToUtf8(city)));
+        return query.Step() ? query.Text(0) : std::string();
+    });
 }
 
 std::string AreaCityStore::PrefectureCode(std::string_view prefecture) {
-    Query query(Connected().db.get(), file_, kPrefectureCode);
-    query.Bind(1, cp932::ToUtf8(prefecture));
-    return query.Step() ? FormatAreaKey(query.Integer(0)) : std::string();
+    Connection& connection = Connected();
+    return connection.prefectureCode.Get(std::string(prefecture), [&] {
+        Query query(connection.db.get(), file_, kPrefectureCode);
+        query.Bind(1, cp932::ToUtf8(prefecture));
+        return query.Step() ? FormatAreaKey(query.Integer(0)) : std::string();
+    });
 }
 
 std::string AreaCityStore::CityCode(std::string_view prefecture, std::string_view city) {
-    Query query(Connected().db.get(), file_, kCityCode);
-    query.Bind(1, cp932::ToUtf8(prefecture));
-    query.Bind(2, cp932::ToUtf8(city));
-    return query.Step() ? query.Text(0) : std::string();
+    Connection& connection = Connected();
+    return connection.cityCode.Get(PairKey(prefecture, city), [&] {
+        Query query(connection.db.get(), file_, kCityCode);
+        query.Bind(1, cp932::ToUtf8(prefecture));
+        query.Bind(2, cp932::ToUtf8(city));
+        return query.Step() ? query.Text(0) : std::string();
+    });
 }
 
 std::vector<std::string> AreaCityStore::WardCodes(std::string_view prefecture, std::string_view city) {
-    std::vector<std::string> codes;
     const std::string name = cp932::ToUtf8(city);
     if (!name.ends_with("市"))
+        return {};
+    Connection& connection = Connected();
+    return connection.wardCodes.Get(PairKey(prefecture, city), [&] {
+        std::vector<std::string> codes;
+        Query query(connection.db.get(), file_, kWardCodes);
+        query.Bind(1, cp932::ToUtf8(prefecture));
+        query.Bind(2, LikePrefixPattern(name) + "区");
+        while (query.Step())
+            codes.push_back(query.Text(0));
         return codes;
-    Query query(Connected().db.get(), file_, kWardCodes);
-    query.Bind(1, cp932::ToUtf8(prefecture));
-    query.Bind(2, LikePrefixPattern(name) + "区");
-    while (query.Step())
-        codes.push_back(query.Text(0));
-    return codes;
+    });
 }
 
 } // namespace quorrel
