@@ -172,7 +172,8 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
                 outcome = RunOutcome{RunEnd::IndexFailed, error.what()};
             }
             if (outcome)
-                rowReport = {LookupState::NotLookedUp, std::nullopt, cp932::FromUtf8("照会中の障害で実行が終了")};
+                rowReport = {LookupState::NotLookedUp, std::nullopt,
+                             cp932::FromUtf8("照会中の障害で実行が終了")};
             ++stateCounts_[static_cast<std::size_t>(rowReport.state)];
             output.WriteRow(row_);
             if (report)
