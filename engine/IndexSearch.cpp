@@ -50,7 +50,9 @@ RowReport SearchIndex(RowFields& row, AreaCityStore& store, CorpIndex& index) {
     const std::string key = NameKey(cp932::ToUtf8(NormaliseCompanyName(row.RowName)));
     if (key.empty())
         return RowReport{LookupState::NotFound, 0, {}};
-    SearchResult result = ChooseCandidate(index.ByNameKey(key), area);
+    const auto sameName =
+        index.ByNameKey(key, [&area](const Corporation& namesake) { return MayBeInArea(namesake, area); });
+    SearchResult result = ChooseCandidate(sameName, area);
     if (result.chosen) {
         row.RowCorpNo = FormatCorporateNumber(result.chosen->number);
         row.RowSourceUrl = DetailPageUrl(row.RowCorpNo);

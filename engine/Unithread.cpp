@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -19,6 +20,8 @@
 namespace quorrel {
 
 namespace {
+
+constexpr auto kOfflineProgressEvery = std::chrono::milliseconds(50);
 
 // Makes sure that the scratch file can be created before the first row, so that a data folder without
 // write access ends the run at once instead of leaving every row blank.
@@ -148,6 +151,7 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
 
     std::optional<RunOutcome> outcome;
     int rowsDone = 0;
+    auto progressShown = std::chrono::steady_clock::now();
     for (std::size_t index = first; index < lines.size(); ++index) {
         row_.RowCorpNo.clear();
         row_.RowName.clear();
@@ -180,11 +184,18 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
                 report->WriteRow(index + 1, row_.RowCorpNo, rowReport);
         }
         ++rowsDone;
-        Synchronize([&] { frontEnd_.StepProgress(rowsDone, rowTotal); });
-
         if (!outcome)
             outcome = lookup->RunEnding(false);
-        if (outcome || Terminated())
+        const bool stopping = outcome || Terminated();
+        // Offline, a row takes microseconds and a hand-over to the front end's thread far more: the
+        // progress goes over a few times a second, and always for the last row.
+        const auto now = std::chrono::steady_clock::now();
+        if (!settings_.offline || stopping || index + 1 == lines.size() ||
+            now - progressShown >= kOfflineProgressEvery) {
+            Synchronize([&] { frontEnd_.StepProgress(rowsDone, rowTotal); });
+            progressShown = now;
+        }
+        if (stopping)
             break;
     }
     if (!outcome && !Terminated())

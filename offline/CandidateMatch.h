@@ -25,6 +25,10 @@ struct SearchResult {
     std::optional<Corporation> chosen;
 };
 
+// Whether a namesake known by its codes alone could be a candidate: not hidden, and in the row's
+// prefecture and city where the row has them.
+bool MayBeInArea(const Corporation& corporation, const RowArea& area);
+
 // Of the corporations that share the row's name key (by ascending number), the candidates are those
 // not hidden from search whose prefecture code and city code equal the row's where the row has them
 // and whose address holds the row's prefecture name. One open candidate is taken; with no open one,

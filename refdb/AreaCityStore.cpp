@@ -2,6 +2,8 @@
 
 #include "Cp932Text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -22,13 +24,25 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 constexpr const char* kPrefectureOfCity =
     "SELECT T01_AREA.AreaName FROM T01_AREA INNER JOIN T02_CITY ON T01_AREA.AreaKey = T02_CITY.AreaKey "
     "WHERE T02_CITY.CityName Like ? ESCAPE '\\'";
+// The same statement, for a city without ASCII letters (the only ones LIKE folds): its matches are
+// exactly the names between the city's and the city's followed by the highest character, which the
+// name index finds without reading the whole table; sorted back into the table's order, so that the
+// first row is the one the statement above returns first.
+constexpr const char* kPrefectureOfCityInRange =
+    "SELECT T01_AREA.AreaName FROM T01_AREA INNER JOIN T02_CITY ON T01_AREA.AreaKey = T02_CITY.AreaKey "
+    "WHERE T02_CITY.CityName >= ?2 AND T02_CITY.CityName < ?2 || ?3 AND T02_CITY.CityName Like ?1 ESCAPE '\\' "
+    "ORDER BY +T02_CITY.rowid";
+constexpr const char* kHighestCharacter = "\xF4\x8F\xBF\xBF"; // U+10FFFF in UTF-8
 constexpr const char* kPrefectureCode = "SELECT AreaKey FROM T01_AREA WHERE AreaName = ?";
 constexpr const char* kCityCode =
     "SELECT T02_CITY.CityCode, T01_AREA.AreaName, T02_CITY.CityName FROM T02_CITY INNER JOIN T01_AREA ON "
     "T02_CITY.AreaKey = T01_AREA.AreaKey WHERE ((T01_AREA.AreaName = ?) AND (T02_CITY.CityName = ?))";
+// The names that begin with the city's and end in 区: those lie between the city's name and the name
+// followed by the highest character, in the byte order of the name index.
 constexpr const char* kWardCodes =
     "SELECT T02_CITY.CityCode FROM T02_CITY INNER JOIN T01_AREA ON T02_CITY.AreaKey = T01_AREA.AreaKey "
-    "WHERE T01_AREA.AreaName = ? AND T02_CITY.CityName LIKE ? ESCAPE '\\' ORDER BY T02_CITY.CityCode";
+    "WHERE T01_AREA.AreaName = ?1 AND T02_CITY.CityName > ?2 AND T02_CITY.CityName < ?2 || ?3 "
+    "AND substr(T02_CITY.CityName, -1) = '区' ORDER BY T02_CITY.CityCode";
 
 // The name as a LIKE prefix: its own % and _ (and the escape character) match only themselves.
 // Done on the UTF-8 form, where a backslash byte is always a backslash (in cp932 it can be the
@@ -168,8 +182,15 @@ AreaCityStore::Connection& AreaCityStore::Connected() {
 std::string AreaCityStore::PrefectureOfCity(std::string_view city) {
     Connection& connection = Connected();
     return connection.prefectureOfCity.Get(std::string(city), [&] {
-        Query query(connection.db.get(), file_, kPrefectureOfCity);
-        query.Bind(1, LikePrefixPattern(cp932::ToUtf8(city)));
+        const std::string name = cp932::ToUtf8(city);
+        const bool asciiLetters =
+            std::any_of(name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+        Query query(connection.db.get(), file_, asciiLetters ? kPrefectureOfCity : kPrefectureOfCityInRange);
+        query.Bind(1, LikePrefixPattern(name));
+        if (!asciiLetters) {
+            query.Bind(2, name);
+            query.Bind(3, kHighestCharacter);
+        }
         return query.Step() ? query.Text(0) : std::string();
     });
 }
@@ -202,7 +223,8 @@ std::vector<std::string> AreaCityStore::WardCodes(std::string_view prefecture, s
         std::vector<std::string> codes;
         Query query(connection.db.get(), file_, kWardCodes);
         query.Bind(1, cp932::ToUtf8(prefecture));
-        query.Bind(2, LikePrefixPattern(name) + "区");
+        query.Bind(2, name);
+        query.Bind(3, kHighestCharacter);
         while (query.Step())
             codes.push_back(query.Text(0));
         return codes;
