@@ -14,8 +14,9 @@ namespace quorrel {
 // Where the row's address puts the corporation.
 struct RowArea {
     std::optional<int> prefectureCode;
-    // The row's city code; for a designated city named as a whole (札幌市) also the codes of its
-    // wards, under which the register files its corporations. Empty: any city.
+    // The codes the row's city can stand for: of each municipality of that name in the prefecture,
+    // and for a designated city named as a whole (札幌市) of its wards, under which the register files
+    // its corporations. Empty: any city.
     std::vector<int> cityCodes;
     std::string rowPref; // prefecture name cut from the address, UTF-8; may be empty
 };

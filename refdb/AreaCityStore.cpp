@@ -30,19 +30,22 @@ constexpr const char* kPrefectureOfCity =
 // first row is the one the statement above returns first.
 constexpr const char* kPrefectureOfCityInRange =
     "SELECT T01_AREA.AreaName FROM T01_AREA INNER JOIN T02_CITY ON T01_AREA.AreaKey = T02_CITY.AreaKey "
-    "WHERE T02_CITY.CityName >= ?2 AND T02_CITY.CityName < ?2 || ?3 AND T02_CITY.CityName Like ?1 ESCAPE '\\' "
+    "WHERE T02_CITY.CityName >= ?2 AND T02_CITY.CityName < ?2 || ?3 AND T02_CITY.CityName Like ?1 ESCAPE "
+    "'\\' "
     "ORDER BY +T02_CITY.rowid";
 constexpr const char* kHighestCharacter = "\xF4\x8F\xBF\xBF"; // U+10FFFF in UTF-8
 constexpr const char* kPrefectureCode = "SELECT AreaKey FROM T01_AREA WHERE AreaName = ?";
 constexpr const char* kCityCode =
     "SELECT T02_CITY.CityCode, T01_AREA.AreaName, T02_CITY.CityName FROM T02_CITY INNER JOIN T01_AREA ON "
     "T02_CITY.AreaKey = T01_AREA.AreaKey WHERE ((T01_AREA.AreaName = ?) AND (T02_CITY.CityName = ?))";
-// The names that begin with the city's and end in 区: those lie between the city's name and the name
-// followed by the highest character, in the byte order of the name index.
-constexpr const char* kWardCodes =
-    "SELECT T02_CITY.CityCode FROM T02_CITY INNER JOIN T01_AREA ON T02_CITY.AreaKey = T01_AREA.AreaKey "
-    "WHERE T01_AREA.AreaName = ?1 AND T02_CITY.CityName > ?2 AND T02_CITY.CityName < ?2 || ?3 "
-    "AND substr(T02_CITY.CityName, -1) = '区' ORDER BY T02_CITY.CityCode";
+// The city's own rows, and for a city the names that begin with its name and end in 区: those lie
+// between the city's name and the name followed by the highest character, in the byte order of the
+// name index.
+constexpr const char* kCityCodesWithin =
+    "SELECT DISTINCT T02_CITY.CityCode FROM T02_CITY INNER JOIN T01_AREA ON T02_CITY.AreaKey = "
+    "T01_AREA.AreaKey "
+    "WHERE T01_AREA.AreaName = ?1 AND (T02_CITY.CityName = ?2 OR (?2 LIKE '%市' AND T02_CITY.CityName > ?2 "
+    "AND T02_CITY.CityName < ?2 || ?3 AND substr(T02_CITY.CityName, -1) = '区')) ORDER BY T02_CITY.CityCode";
 
 // The name as a LIKE prefix: its own % and _ (and the escape character) match only themselves.
 // Done on the UTF-8 form, where a backslash byte is always a backslash (in cp932 it can be the
@@ -114,7 +117,7 @@ struct AreaCityStore::Connection {
     Remembered<std::string> prefectureOfCity;
     Remembered<std::string> prefectureCode;
     Remembered<std::string> cityCode;
-    Remembered<std::vector<std::string>> wardCodes;
+    Remembered<std::vector<std::string>> cityCodesWithin;
 };
 
 AreaCityStore::AreaCityStore(std::filesystem::path databaseFile) : file_(std::move(databaseFile)) {}
@@ -183,8 +186,8 @@ std::string AreaCityStore::PrefectureOfCity(std::string_view city) {
     Connection& connection = Connected();
     return connection.prefectureOfCity.Get(std::string(city), [&] {
         const std::string name = cp932::ToUtf8(city);
-        const bool asciiLetters =
-            std::any_of(name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+        const bool asciiLetters = std::any_of(
+            name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
         Query query(connection.db.get(), file_, asciiLetters ? kPrefectureOfCity : kPrefectureOfCityInRange);
         query.Bind(1, LikePrefixPattern(name));
         if (!asciiLetters) {
@@ -214,16 +217,13 @@ std::string AreaCityStore::CityCode(std::string_view prefecture, std::string_vie
     });
 }
 
-std::vector<std::string> AreaCityStore::WardCodes(std::string_view prefecture, std::string_view city) {
-    const std::string name = cp932::ToUtf8(city);
-    if (!name.ends_with("市"))
-        return {};
+std::vector<std::string> AreaCityStore::CityCodesWithin(std::string_view prefecture, std::string_view city) {
     Connection& connection = Connected();
-    return connection.wardCodes.Get(PairKey(prefecture, city), [&] {
+    return connection.cityCodesWithin.Get(PairKey(prefecture, city), [&] {
         std::vector<std::string> codes;
-        Query query(connection.db.get(), file_, kWardCodes);
+        Query query(connection.db.get(), file_, kCityCodesWithin);
         query.Bind(1, cp932::ToUtf8(prefecture));
-        query.Bind(2, name);
+        query.Bind(2, cp932::ToUtf8(city));
         query.Bind(3, kHighestCharacter);
         while (query.Step())
             codes.push_back(query.Text(0));
