@@ -65,13 +65,8 @@ protected:
 
     // Starts the batch tool with arguments, behind launcher (a program and its arguments) when given.
     pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {}) {
-        test::CliLaunch launch;
-        launch.command = {QUORREL_CLI};
-        launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
+        test::CliLaunch launch = test::LaunchIn(folder_, QUORREL_CLI, arguments, env_);
         launch.launcher = launcher;
-        launch.environment = env_;
-        launch.stdoutFile = folder_ / "stdout.txt";
-        launch.stderrFile = folder_ / "stderr.txt";
         const pid_t pid = test::StartProcess(launch);
         EXPECT_GT(pid, 0) << "cannot start " << QUORREL_CLI;
         return pid;

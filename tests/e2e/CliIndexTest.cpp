@@ -58,13 +58,8 @@ protected:
     // Starts the tool; a file size limit (bytes) stands in for a disk that fills.
     pid_t Start(const std::vector<std::string>& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt,
                 const std::vector<std::string>& launcher = {}) {
-        test::CliLaunch launch;
-        launch.command = {QUORREL_CLI};
-        launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
+        test::CliLaunch launch = test::LaunchIn(folder_, QUORREL_CLI, arguments, env_);
         launch.launcher = launcher;
-        launch.environment = env_;
-        launch.stdoutFile = folder_ / "stdout.txt";
-        launch.stderrFile = folder_ / "stderr.txt";
         launch.fileSizeLimit = fileSizeLimit;
         fs::remove(launch.stdoutFile); // never read the run before's
         fs::remove(launch.stderrFile);

@@ -30,6 +30,18 @@ std::string ProgramPath(const std::string& name) {
 
 } // namespace
 
+CliLaunch LaunchIn(const std::filesystem::path& folder, const std::string& program,
+                   const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment) {
+    CliLaunch launch;
+    launch.command = {program};
+    launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
+    launch.environment = environment;
+    launch.stdoutFile = folder / "stdout.txt";
+    launch.stderrFile = folder / "stderr.txt";
+    return launch;
+}
+
 pid_t StartProcess(const CliLaunch& launch) {
     std::vector<std::string> args = launch.launcher;
     args.insert(args.end(), launch.command.begin(), launch.command.end());

@@ -24,6 +24,12 @@ struct CliLaunch {
     std::optional<rlim_t> fileSizeLimit;
 };
 
+// program with arguments and the given variables, its output going to stdout.txt and stderr.txt in
+// folder.
+CliLaunch LaunchIn(const std::filesystem::path& folder, const std::string& program,
+                   const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment);
+
 // The child's process id; -1 when it cannot be started.
 pid_t StartProcess(const CliLaunch& launch);
 
