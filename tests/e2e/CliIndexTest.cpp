@@ -43,7 +43,10 @@ protected:
                                             testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "db");
-        env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()}, {"XDG_RUNTIME_DIR", folder_.string()}};
+        // The site's own address, whatever other tests of this program have set.
+        env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
+                {"XDG_RUNTIME_DIR", folder_.string()},
+                {"QUORREL_SITE_URL", "https://www.houjin-bangou.nta.go.jp/"}};
     }
     void TearDown() override { fs::remove_all(folder_); }
 
