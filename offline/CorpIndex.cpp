@@ -2,6 +2,8 @@
 
 #include "NameKey.h"
 
+#include <charconv>
+
 namespace quorrel {
 
 namespace {
@@ -75,7 +77,8 @@ IndexInfo ReadIndexInfo(IndexDatabase& database) {
     IndexInfo info;
     info.fullDate = Meta(database, "full_date");
     info.diffDate = Meta(database, "diff_date");
-    info.corporations = std::stoll("0" + Meta(database, "corporations"));
+    const std::string corporations = Meta(database, "corporations");
+    std::from_chars(corporations.data(), corporations.data() + corporations.size(), info.corporations);
     auto sources = database.Prepare("SELECT name, kind, date, rows FROM source_file ORDER BY position");
     while (sources.Step()) {
         info.sources.push_back({sources.Text(0), sources.Text(1) == "diff" ? BulkKind::Diff : BulkKind::Full,
