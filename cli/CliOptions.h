@@ -18,6 +18,12 @@ struct CliOptions {
     std::string outputFile;
     bool help = false;
     bool version = false;
+    // --import FILE [FILE...]: bulk files for the local index (then there is no list and no output)
+    bool import = false;
+    std::vector<std::string> bulkFiles;
+    bool indexInfo = false; // --index-info
+    bool offline = false;   // --offline: look rows up in the local index instead of the site
+    std::string reportFile; // --report FILE; empty when not given
 };
 
 class UsageError : public std::runtime_error {

@@ -2,6 +2,7 @@
 
 #include "BatchRun.h"
 #include "CliOptions.h"
+#include "IndexCommands.h"
 
 #include <csignal>
 #include <cstring>
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     }
     InstallStopHandlers();
     try {
+        if (options.import)
+            return RunImport(options);
+        if (options.indexInfo)
+            return ShowIndexInfo();
         return RunBatch(options);
     } catch (const std::exception& error) {
         std::cerr << "quorrel-cli: " << error.what() << '\n';

@@ -9,15 +9,15 @@ namespace quorrel {
 
 namespace {
 
-std::string Quoted(const std::string& value) {
-    return '"' + cp932::ReplaceAll(value, "\"", "\"\"") + '"';
-}
-
 std::string SystemReason() {
     return std::strerror(errno);
 }
 
 } // namespace
+
+std::string QuotedField(std::string_view value) {
+    return '"' + cp932::ReplaceAll(value, "\"", "\"\"") + '"';
+}
 
 std::string OutputHeader() {
     static const std::string header =
@@ -26,22 +26,18 @@ std::string OutputHeader() {
 }
 
 std::string OutputLine(const RowFields& row) {
-    return Quoted(row.RowCorpNo) + ',' + Quoted(row.RowName) + ',' + Quoted(row.RowAddress) + ',' +
-           Quoted(row.RowSourceUrl) + "\r\n";
+    return QuotedField(row.RowCorpNo) + ',' + QuotedField(row.RowName) + ',' + QuotedField(row.RowAddress) +
+           ',' + QuotedField(row.RowSourceUrl) + "\r\n";
 }
 
-OutputFile::OutputFile(std::filesystem::path file) : file_(std::move(file)) {
+LineFile::LineFile(std::filesystem::path file, const std::string& header) : file_(std::move(file)) {
     stream_.reset(std::fopen(file_.c_str(), "wb"));
     if (!stream_)
         throw OutputFileError("The output file " + file_.string() + " cannot be created: " + SystemReason());
-    Write(OutputHeader());
+    Write(header);
 }
 
-void OutputFile::WriteRow(const RowFields& row) {
-    Write(OutputLine(row));
-}
-
-void OutputFile::Write(const std::string& bytes) {
+void LineFile::Write(const std::string& bytes) {
     if (!stream_)
         throw OutputFileError("The output file " + file_.string() + " is closed");
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) != bytes.size() ||
@@ -49,9 +45,11 @@ void OutputFile::Write(const std::string& bytes) {
         throw OutputFileError("The output file " + file_.string() + " cannot be written: " + SystemReason());
 }
 
-void OutputFile::Close() {
+void LineFile::Close() {
     if (stream_ && std::fclose(stream_.release()) != 0)
         throw OutputFileError("The output file " + file_.string() + " cannot be written: " + SystemReason());
 }
+
+OutputFile::OutputFile(std::filesystem::path file) : LineFile(std::move(file), OutputHeader()) {}
 
 } // namespace quorrel

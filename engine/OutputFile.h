@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quorrel {
 
@@ -18,6 +19,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The value in double quotes, a double quote inside doubled.
+std::string QuotedField(std::string_view value);
+
 // The header line, line end included.
 std::string OutputHeader();
 
@@ -25,26 +29,31 @@ std::string OutputHeader();
 // doubled, so that a value from the site cannot break the line.
 std::string OutputLine(const RowFields& row);
 
-class OutputFile {
+// A file of a run written line by line, each line handed to the system at once, so that the file
+// holds every finished row whenever the run stops.
+class LineFile {
 public:
     // Creates or truncates the file and writes the header. Throws OutputFileError.
-    explicit OutputFile(std::filesystem::path file);
+    LineFile(std::filesystem::path file, const std::string& header);
 
-    // Appends the row's line and hands it to the system at once, so that the file holds every
-    // finished row whenever the run stops. Throws OutputFileError.
-    void WriteRow(const RowFields& row);
+    // Throws OutputFileError.
+    void Write(const std::string& bytes);
 
     // Closes the file; throws OutputFileError when the last bytes cannot be written.
     void Close();
 
 private:
-    void Write(const std::string& bytes);
-
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
     std::filesystem::path file_;
     std::unique_ptr<std::FILE, FileCloser> stream_;
+};
+
+class OutputFile : public LineFile {
+public:
+    explicit OutputFile(std::filesystem::path file);
+    void WriteRow(const RowFields& row) { Write(OutputLine(row)); }
 };
 
 } // namespace quorrel

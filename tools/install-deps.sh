@@ -19,6 +19,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
   fonts-ipafont-gothic
   openssl python3 ca-certificates
+  libarchive-dev libicu-dev
 )
 if [ "$set_name" = package ] || [ "$set_name" = test ]; then
   packages+=(

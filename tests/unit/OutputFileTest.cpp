@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "Cp932Text.h"
+#include "ReportFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,18 @@ TEST(OutputFile, LineQuotesEveryFieldAndDoublesQuotes) {
     row.RowPref = "not written";
     EXPECT_EQ(OutputLine(row),
               cp932::FromUtf8("\"1234567890123\",\"株式会社\"\"あ,お\"\"ば\",\"ソ表\",\"https://x/\"\r\n"));
+}
+
+TEST(ReportFile, LinesQuoteEveryFieldInCp932) {
+    EXPECT_EQ(ReportHeader(), cp932::FromUtf8("\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"));
+    EXPECT_EQ(
+        ReportLine(12, "7000012050002", {LookupState::MatchClosed, 1, cp932::FromUtf8("閉鎖 2020-03-31")}),
+        cp932::FromUtf8("\"12\",\"一致（閉鎖）\",\"7000012050002\",\"1\",\"閉鎖 2020-03-31\"\r\n"));
+    EXPECT_EQ(ReportLine(3, "", {LookupState::NotFound, std::nullopt, cp932::FromUtf8("応答なし")}),
+              cp932::FromUtf8("\"3\",\"該当なし\",\"\",\"\",\"応答なし\"\r\n"));
+    const char* states[] = {"一致", "一致（閉鎖）", "複数候補", "該当なし", "番号一致", "番号なし", "対象外"};
+    for (int i = 0; i < kLookupStateCount; ++i)
+        EXPECT_EQ(LookupStateText(static_cast<LookupState>(i)), cp932::FromUtf8(states[i]));
 }
 
 TEST(OutputFile, WritesHeaderAndRows) {

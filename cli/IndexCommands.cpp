@@ -1,0 +1,149 @@
+#include "IndexCommands.h"
+
+#include "Attribution.h"
+#include "BatchRun.h"
+#include "BulkImport.h"
+#include "DataPaths.h"
+#include "InstanceLock.h"
+
+#include <chrono>
+#include <iostream>
+#include <unistd.h>
+
+namespace quorrel::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 5700000 -> "5,700,000"
+std::string Grouped(std::uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+// Progress of an import on stderr: redrawn in place on a terminal (at most ten times a second),
+// otherwise a line at each tenth of a file and at each step.
+class ImportProgressView {
+public:
+    ImportProgressView() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+    void Show(const ImportProgress& progress) {
+        const int percent = progress.total > 0 ? static_cast<int>(progress.done * 100 / progress.total) : 0;
+        const auto now = Clock::now();
+        const bool newStage = progress.step != step_ || progress.file != file_;
+        if (terminal_ ? !newStage && now - shownAt_ < std::chrono::milliseconds(100)
+                      : !newStage && percent / 10 == percent_ / 10)
+            return;
+        step_ = progress.step;
+        file_ = progress.file;
+        percent_ = percent;
+        shownAt_ = now;
+
+        std::string text;
+        switch (progress.step) {
+        case ImportProgress::Step::Reading:
+            text = "法人番号データの取り込み中 (" + std::to_string(progress.file) + "/" +
+                   std::to_string(progress.files) + ") " + progress.fileName + " " + std::to_string(percent) +
+                   "% " + Grouped(progress.rows) + "件";
+            break;
+        case ImportProgress::Step::Indexing:
+            text = "名称の索引を作成中... " + Grouped(progress.rows) + "件";
+            break;
+        case ImportProgress::Step::Saving:
+            text = "索引を保存中...";
+            break;
+        }
+        if (terminal_)
+            std::cerr << '\r' << text << "\x1b[K" << std::flush;
+        else
+            std::cerr << text << '\n';
+        shown_ = true;
+    }
+
+    void End() {
+        if (terminal_ && shown_)
+            std::cerr << '\n';
+        shown_ = false;
+    }
+
+private:
+    bool terminal_;
+    bool shown_ = false;
+    ImportProgress::Step step_ = ImportProgress::Step::Reading;
+    std::size_t file_ = 0;
+    int percent_ = -1;
+    Clock::time_point shownAt_;
+};
+
+void PrintInfo(std::ostream& out, const IndexInfo& info) {
+    out << "  full file of     " << DisplayDate(info.fullDate) << '\n'
+        << "  last diff of     " << (info.diffDate.empty() ? "(none)" : DisplayDate(info.diffDate)) << '\n'
+        << "  corporations     " << Grouped(static_cast<std::uint64_t>(info.corporations)) << '\n'
+        << "  made from:\n";
+    for (const auto& source : info.sources) {
+        out << "    " << source.name << "  " << (source.kind == BulkKind::Diff ? "diff" : "full") << "  "
+            << DisplayDate(source.date) << "  " << Grouped(source.rows) << " lines\n";
+    }
+    out << kBulkDataSource << '\n' << kBulkDataProcessed << '\n';
+}
+
+} // namespace
+
+int RunImport(const CliOptions& options) {
+    InstanceLock lock;
+    if (!lock.Acquired()) {
+        std::cerr << "Another Quorrel is running; only one may run at a time.\n";
+        return kExitOtherInstance;
+    }
+    std::vector<std::filesystem::path> files(options.bulkFiles.begin(), options.bulkFiles.end());
+    const auto indexFile = CorpIndexFile();
+    ImportProgressView view;
+    const auto started = Clock::now();
+    try {
+        const IndexInfo info = ImportBulkFiles(
+            files, indexFile, [&view](const ImportProgress& progress) { view.Show(progress); },
+            [] { return stopSignal != 0; });
+        view.End();
+        const auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        std::cerr << "The index " << indexFile.string() << " is up to date ("
+                  << static_cast<int>(seconds + 0.5) << " s):\n";
+        PrintInfo(std::cerr, info);
+        return kExitDone;
+    } catch (const ImportRefused& refusal) {
+        view.End();
+        std::cerr << refusal.what() << '\n';
+        return kExitUsage;
+    } catch (const ImportFailed& failure) {
+        view.End();
+        std::cerr << failure.what() << "\nNothing was imported; the index is as it was.\n";
+        return kExitListOrDatabase;
+    }
+}
+
+int ShowIndexInfo() {
+    const auto indexFile = CorpIndexFile();
+    try {
+        const CorpIndex index(indexFile);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(indexFile, error);
+        std::cout << "Index of the register's bulk files: " << indexFile.string() << " ("
+                  << Grouped(size / (1024 * 1024)) << " MiB)\n";
+        PrintInfo(std::cout, index.Info());
+        return kExitDone;
+    } catch (const IndexMissing& missing) {
+        std::cerr << missing.what() << '\n' << kHowToMakeAnIndex << '\n';
+        return kExitListOrDatabase;
+    } catch (const IndexError& failure) {
+        std::cerr << failure.what() << '\n';
+        return kExitListOrDatabase;
+    }
+}
+
+} // namespace quorrel::cli

@@ -1,0 +1,87 @@
+#pragma once
+
+// Reads the CSV of a bulk file as it streams in: 30 fields a line, text fields in double quotes (a
+// quote inside doubled), CR LF line ends. Shift_JIS (read as cp932) and UTF-8 (a byte-order mark is
+// skipped) are told apart by content: the first line holding a non-ASCII byte decides, and every
+// later line must then be in the same encoding. Fields are handed over in UTF-8.
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorrel {
+
+// A bulk file that is not in the register's format; the message names the file and the line.
+class BulkFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Positions of the fields the index uses (0-based; the register's own numbering starts at 1).
+enum BulkField : std::size_t {
+    kSequenceNumber = 0,
+    kCorporateNumber = 1,
+    kProcess = 2,
+    kName = 6,
+    kPrefectureName = 9,
+    kCityName = 10,
+    kStreetNumber = 11,
+    kPrefectureCode = 13,
+    kCityCode = 14,
+    kAddressOutside = 16,
+    kCloseDate = 18,
+    kSuccessorCorporateNumber = 20,
+    kLatest = 23,
+    kHihyoji = 29,
+};
+inline constexpr std::size_t kBulkFieldCount = 30;
+
+struct BulkRecord {
+    std::size_t line = 0; // line of the file where the record starts, from 1
+    std::array<std::string_view, kBulkFieldCount> fields;
+    std::string_view operator[](BulkField field) const { return fields[field]; }
+};
+
+class BulkCsvReader {
+public:
+    enum class Encoding { Undecided, Utf8, Cp932 };
+    // Valid only during the call: the views point into the reader's buffers.
+    using RecordHandler = std::function<void(const BulkRecord&)>;
+
+    // sourceName starts every error message ("00_zenkoku_all_20261130.zip: 00_zenkoku_all_20261130.csv").
+    BulkCsvReader(std::string sourceName, RecordHandler handler);
+
+    // Bytes as they arrive, in any pieces. Throws BulkFormatError.
+    void Feed(std::string_view bytes);
+    // The end of the file: a last line without its line end still counts. Throws BulkFormatError.
+    void Finish();
+
+    Encoding FileEncoding() const { return encoding_; }
+    std::size_t Records() const { return records_; }
+
+private:
+    // Skips a byte-order mark at the start, then hands over every complete record.
+    void Parse(bool atEnd);
+    // Parses the record at pending_[start...]; false when it is not complete yet (and atEnd is false).
+    bool ParseRecord(std::size_t start, bool atEnd, std::size_t& next);
+    void HandOver(std::size_t line);
+    [[noreturn]] void Fail(std::size_t line, const std::string& reason) const;
+
+    std::string sourceName_;
+    RecordHandler handler_;
+    Encoding encoding_ = Encoding::Undecided;
+    bool started_ = false;
+    std::string pending_;
+    std::size_t line_ = 1;
+    std::size_t records_ = 0;
+    std::string text_; // the fields of the record in progress, unquoted
+    std::vector<std::pair<std::size_t, std::size_t>> bounds_;
+    std::string converted_;
+    BulkRecord record_;
+};
+
+} // namespace quorrel

@@ -1,0 +1,343 @@
+#include "BulkImport.h"
+
+#include "BulkCsv.h"
+#include "BulkSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace quorrel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCancelled = "The import was cancelled.";
+
+struct PlannedFile {
+    fs::path path;
+    BulkKind kind = BulkKind::Full;
+    std::string date;
+};
+
+struct ImportPlan {
+    std::vector<PlannedFile> full;
+    std::vector<PlannedFile> diffs; // by date
+};
+
+std::string Quoted(const fs::path& file) {
+    std::string quoted = "\"";
+    quoted += file.string();
+    quoted += '"';
+    return quoted;
+}
+
+std::optional<BulkFileName> KindAndDate(const fs::path& file) {
+    if (auto name = ParseBulkFileName(file.filename().string()))
+        return name;
+    if (LooksLikeZip(file)) {
+        if (const auto inner = FirstCsvInZip(file))
+            return ParseBulkFileName(fs::path(*inner).filename().string());
+    }
+    return std::nullopt;
+}
+
+ImportPlan MakePlan(const std::vector<fs::path>& files) {
+    if (files.empty())
+        throw ImportRefused("No bulk file was given.");
+    ImportPlan plan;
+    for (const auto& file : files) {
+        std::error_code error;
+        if (!fs::is_regular_file(file, error))
+            throw ImportFailed(Quoted(file) +
+                               (fs::exists(file, error) ? " is not a file." : " does not exist."));
+        std::optional<BulkFileName> name;
+        try {
+            name = KindAndDate(file);
+        } catch (const BulkSourceError& failure) {
+            throw ImportFailed(failure.what());
+        }
+        if (!name)
+            throw ImportRefused("Cannot tell whether " + Quoted(file) +
+                                " is a full file or a diff: its name must be as the register publishes it, "
+                                "{pp}_{romaji}_all_YYYYMMDD.zip (full) or diff_YYYYMMDD.zip (diff).");
+        (name->kind == BulkKind::Full ? plan.full : plan.diffs).push_back({file, name->kind, name->date});
+    }
+    for (const auto& file : plan.full) {
+        if (file.date != plan.full.front().date)
+            throw ImportRefused("The full files given are of different dates (" +
+                                DisplayDate(plan.full.front().date) + ", " + DisplayDate(file.date) +
+                                "); an index is made from the full files of one date.");
+    }
+    std::stable_sort(plan.diffs.begin(), plan.diffs.end(),
+                     [](const PlannedFile& a, const PlannedFile& b) { return a.date < b.date; });
+    for (std::size_t i = 1; i < plan.diffs.size(); ++i) {
+        if (plan.diffs[i].date == plan.diffs[i - 1].date)
+            throw ImportRefused("Two diffs of " + DisplayDate(plan.diffs[i].date) + " were given: " +
+                                Quoted(plan.diffs[i - 1].path) + " and " + Quoted(plan.diffs[i].path) + ".");
+    }
+    return plan;
+}
+
+// Every diff must be newer than the full file and the last diff the index is made of.
+void CheckDiffsAreNewer(const ImportPlan& plan, const IndexInfo& base) {
+    const std::string newest = std::max(base.fullDate, base.diffDate);
+    for (const auto& diff : plan.diffs) {
+        if (diff.date <= newest) {
+            std::string state = "full file of " + DisplayDate(base.fullDate);
+            if (!base.diffDate.empty())
+                state += ", last diff of " + DisplayDate(base.diffDate);
+            throw ImportRefused("The diff " + Quoted(diff.path) + " of " + DisplayDate(diff.date) +
+                                " is not newer than the index (" + state +
+                                "); it is refused, nothing was imported.");
+        }
+    }
+}
+
+// Reads the CSV files of one bulk file and hands over every line as a BulkRow.
+class RowReader : public BulkSourceSink {
+public:
+    RowReader(const PlannedFile& file, ImportProgress& progress, const ImportProgressHandler& report,
+              const ImportStopCheck& stop, std::function<void(BulkRow&&)> take)
+        : file_(file), progress_(progress), report_(report), stop_(stop), take_(std::move(take)) {}
+
+    // Reads the file; returns its number of lines.
+    std::uint64_t Read() {
+        try {
+            ReadBulkSource(file_.path, *this);
+        } catch (const BulkSourceError& failure) {
+            throw ImportFailed(failure.what());
+        } catch (const BulkFormatError& failure) {
+            throw ImportFailed(failure.what());
+        }
+        return rows_;
+    }
+
+    void BeginCsv(const std::string& name) override {
+        source_ =
+            file_.path.filename() == name ? file_.path.string() : file_.path.string() + " (" + name + ")";
+        csv_.emplace(source_, [this](const BulkRecord& record) {
+            take_(ReadBulkRow(record, source_));
+            ++progress_.rows;
+        });
+    }
+    void Bytes(std::string_view bytes) override {
+        if (stop_ && stop_())
+            throw ImportFailed(kCancelled);
+        csv_->Feed(bytes);
+    }
+    void EndCsv() override {
+        csv_->Finish();
+        rows_ += csv_->Records();
+        csv_.reset();
+    }
+    void Progress(std::uint64_t done, std::uint64_t total) override {
+        progress_.done = done;
+        progress_.total = total;
+        if (report_)
+            report_(progress_);
+    }
+
+private:
+    const PlannedFile& file_;
+    ImportProgress& progress_;
+    const ImportProgressHandler& report_;
+    const ImportStopCheck& stop_;
+    std::function<void(BulkRow&&)> take_;
+    std::string source_;
+    std::optional<BulkCsvReader> csv_;
+    std::uint64_t rows_ = 0;
+};
+
+class Importer {
+public:
+    Importer(const ImportPlan& plan, const ImportProgressHandler& report, const ImportStopCheck& stop)
+        : report_(report), stop_(stop) {
+        progress_.files = plan.full.size() + plan.diffs.size();
+    }
+
+    // A full file: every current line goes in, a withdrawn number goes out; history lines are passed
+    // over. A number twice in the full files keeps its later line.
+    void ReadFull(IndexDatabase& database, const PlannedFile& file, IndexInfo& info) {
+        IndexWriter writer(database);
+        const auto rows = ReadFile(file, [&writer](BulkRow&& row) {
+            if (row.removal)
+                writer.Remove(row.corporation.number);
+            else if (row.current)
+                writer.Put(row.corporation);
+        });
+        info.sources.push_back({file.path.filename().string(), BulkKind::Full, file.date, rows});
+    }
+
+    // A diff: per number, of its current lines and withdrawals the one with the highest sequence
+    // number wins.
+    void ApplyDiff(IndexDatabase& database, const PlannedFile& file, IndexInfo& info) {
+        std::unordered_map<std::int64_t, BulkRow> winners;
+        const auto rows = ReadFile(file, [&winners](BulkRow&& row) {
+            if (!row.current && !row.removal)
+                return;
+            const auto number = row.corporation.number;
+            const auto [entry, inserted] = winners.try_emplace(number, std::move(row));
+            if (!inserted && row.sequence >= entry->second.sequence)
+                entry->second = std::move(row);
+        });
+        IndexWriter writer(database);
+        for (const auto& [number, row] : winners) {
+            if (row.removal)
+                writer.Remove(number);
+            else
+                writer.Put(row.corporation);
+        }
+        info.diffDate = file.date;
+        info.sources.push_back({file.path.filename().string(), BulkKind::Diff, file.date, rows});
+    }
+
+    void Report(ImportProgress::Step step) {
+        progress_.step = step;
+        if (report_)
+            report_(progress_);
+    }
+
+private:
+    std::uint64_t ReadFile(const PlannedFile& file, std::function<void(BulkRow&&)> take) {
+        ++progress_.file;
+        progress_.fileName = file.path.filename().string();
+        progress_.done = 0;
+        progress_.total = 0;
+        progress_.step = ImportProgress::Step::Reading;
+        return RowReader(file, progress_, report_, stop_, std::move(take)).Read();
+    }
+
+    const ImportProgressHandler& report_;
+    const ImportStopCheck& stop_;
+    ImportProgress progress_;
+};
+
+void RemoveQuietly(const fs::path& file) {
+    std::error_code ignored; // a file that is not there is what we want
+    fs::remove(file, ignored);
+}
+
+// Hands the file's bytes to the disk before it takes the old index's place.
+void SyncToDisk(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw ImportFailed("The new index " + file.string() + " cannot be saved: " +
+                           std::error_code(error, std::system_category()).message() + ".");
+    }
+    ::close(fd);
+}
+
+void SyncFolder(const fs::path& folder) {
+    // The rename is done by now; a folder that cannot be synced only risks the rename itself on a
+    // power cut, so a failure here is not worth failing an import that has succeeded.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Importer& importer,
+                        const ImportStopCheck& stop) {
+    const fs::path fresh = indexFile.string() + ".new";
+    RemoveQuietly(fresh);
+    std::error_code error;
+    fs::create_directories(indexFile.parent_path(), error);
+    try {
+        IndexInfo info;
+        info.fullDate = plan.full.front().date;
+        {
+            IndexDatabase database(fresh, IndexDatabase::Mode::Create);
+            database.SetInterruptCheck(stop);
+            // Nothing of this file counts until it is renamed, so it needs no journal and no syncs; the
+            // page cache is bounded so that memory stays small however large the register is.
+            database.Execute(
+                "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
+                "PRAGMA cache_size = -65536;");
+            CreateIndexTables(database);
+            database.Execute("BEGIN");
+            for (const auto& file : plan.full)
+                importer.ReadFull(database, file, info);
+            database.Execute("COMMIT");
+            if (CountCorporations(database) == 0)
+                throw ImportFailed("The full files hold no corporation; an empty index would find nothing.");
+            importer.Report(ImportProgress::Step::Indexing);
+            CreateNameIndex(database);
+            if (!plan.diffs.empty()) {
+                database.Execute("BEGIN");
+                for (const auto& diff : plan.diffs)
+                    importer.ApplyDiff(database, diff, info);
+                database.Execute("COMMIT");
+            }
+            importer.Report(ImportProgress::Step::Saving);
+            info.corporations = CountCorporations(database);
+            WriteIndexInfo(database, info);
+            database.Close();
+        }
+        if (stop && stop())
+            throw ImportFailed(kCancelled);
+        SyncToDisk(fresh);
+        fs::rename(fresh, indexFile);
+        SyncFolder(indexFile.parent_path());
+        return info;
+    } catch (...) {
+        RemoveQuietly(fresh);
+        throw;
+    }
+}
+
+IndexInfo ApplyDiffs(const ImportPlan& plan, IndexDatabase& database, IndexInfo info, Importer& importer,
+                     const ImportStopCheck& stop) {
+    database.SetInterruptCheck(stop);
+    database.Execute("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;");
+    IndexTransaction transaction(database);
+    for (const auto& diff : plan.diffs)
+        importer.ApplyDiff(database, diff, info);
+    importer.Report(ImportProgress::Step::Saving);
+    info.corporations = CountCorporations(database);
+    WriteIndexInfo(database, info);
+    if (stop && stop())
+        throw ImportFailed(kCancelled);
+    transaction.Commit();
+    return info;
+}
+
+} // namespace
+
+IndexInfo ImportBulkFiles(const std::vector<fs::path>& files, const fs::path& indexFile,
+                          const ImportProgressHandler& progress, const ImportStopCheck& stop) {
+    const ImportPlan plan = MakePlan(files);
+    Importer importer(plan, progress, stop);
+    try {
+        if (!plan.full.empty()) {
+            CheckDiffsAreNewer(plan, IndexInfo{plan.full.front().date, {}, 0, {}});
+            return BuildNewIndex(plan, indexFile, importer, stop);
+        }
+        std::error_code error;
+        if (!fs::exists(indexFile, error))
+            throw ImportRefused(
+                "There is no index yet to apply a diff to; import a full file "
+                "({pp}_{romaji}_all_YYYYMMDD.zip) first, with the diffs after it if you like.");
+        IndexDatabase database(indexFile, IndexDatabase::Mode::ReadWrite);
+        const IndexInfo base = ReadIndexInfo(database);
+        CheckDiffsAreNewer(plan, base);
+        IndexInfo info = ApplyDiffs(plan, database, base, importer, stop);
+        database.Close();
+        return info;
+    } catch (const IndexError& failure) {
+        if (stop && stop())
+            throw ImportFailed(kCancelled);
+        throw ImportFailed(failure.what());
+    }
+}
+
+} // namespace quorrel

@@ -1,0 +1,58 @@
+#pragma once
+
+// Import of the register's bulk files into the local index.
+//
+// What a file is comes from its name, as the register publishes it (for a zip whose own name says
+// nothing, from the name of the first .csv inside):
+//   {pp}_{romaji}_all_{YYYYMMDD}[_{n}].zip/.csv   a full file of that date
+//   diff_{YYYYMMDD}.zip/.csv                      the diff of that date
+// The full files of one import must share one date and together make the new index (so the 47
+// prefecture files of a month-end make one nationwide index); it is built in a new file beside the
+// old one and takes its place only when complete. Diffs are applied after it, in date order, each
+// newer than the index's full file and than its last diff. With diffs only, they are applied to
+// the present index in one transaction. Either way a failure, a cancel or an invalid file leaves
+// the previous index exactly as it was.
+
+#include "CorpIndex.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quorrel {
+
+// The files cannot be imported as given; nothing was read and the index is untouched.
+class ImportRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The import failed or was cancelled; the index is as it was before.
+class ImportFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ImportProgress {
+    enum class Step { Reading, Indexing, Saving };
+    Step step = Step::Reading;
+    std::size_t file = 0; // from 1
+    std::size_t files = 0;
+    std::string fileName;
+    std::uint64_t done = 0; // bytes of the file read
+    std::uint64_t total = 0;
+    std::uint64_t rows = 0; // lines read by the import so far
+};
+
+using ImportProgressHandler = std::function<void(const ImportProgress&)>;
+using ImportStopCheck = std::function<bool()>;
+
+// Imports files into indexFile and returns what the index now holds.
+IndexInfo ImportBulkFiles(const std::vector<std::filesystem::path>& files,
+                          const std::filesystem::path& indexFile, const ImportProgressHandler& progress,
+                          const ImportStopCheck& stop);
+
+} // namespace quorrel

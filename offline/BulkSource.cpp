@@ -1,0 +1,196 @@
+#include "BulkSource.h"
+
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace quorrel {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+
+struct ArchiveCloser {
+    void operator()(archive* handle) const { archive_read_free(handle); }
+};
+using ArchiveHandle = std::unique_ptr<archive, ArchiveCloser>;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(const std::filesystem::path& file)
+        : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string Quoted(const std::filesystem::path& file) {
+    std::string quoted = "\"";
+    quoted += file.string();
+    quoted += '"';
+    return quoted;
+}
+
+std::string SystemReason(int error) {
+    return std::error_code(error, std::system_category()).message();
+}
+
+bool IsCsvName(std::string_view name) {
+    if (name.size() < 4)
+        return false;
+    std::string suffix(name.substr(name.size() - 4));
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return suffix == ".csv";
+}
+
+std::string EntryName(archive_entry* entry) {
+    if (const char* name = archive_entry_pathname_utf8(entry))
+        return name;
+    if (const char* name = archive_entry_pathname(entry))
+        return name;
+    return {};
+}
+
+[[noreturn]] void ThrowDamaged(const std::filesystem::path& file, archive* handle) {
+    const char* reason = archive_error_string(handle);
+    throw BulkSourceError(Quoted(file) + " is not a complete zip file (cut short or damaged): " +
+                          (reason ? reason : "unknown error"));
+}
+
+// The zip's central directory is read first, so a file cut short anywhere is noticed before any
+// of it is used.
+ArchiveHandle OpenZip(const std::filesystem::path& file) {
+    ArchiveHandle handle(archive_read_new());
+    if (!handle)
+        throw std::bad_alloc();
+    archive_read_support_format_zip_seekable(handle.get());
+    if (archive_read_open_filename(handle.get(), file.c_str(), 1 << 16) != ARCHIVE_OK)
+        ThrowDamaged(file, handle.get());
+    return handle;
+}
+
+// The next entry; false at the end of the archive.
+bool NextEntry(const std::filesystem::path& file, archive* handle, archive_entry*& entry) {
+    const int rc = archive_read_next_header(handle, &entry);
+    if (rc == ARCHIVE_EOF)
+        return false;
+    if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) // a warning here concerns names or attributes only
+        ThrowDamaged(file, handle);
+    return true;
+}
+
+void ReadZip(const std::filesystem::path& file, BulkSourceSink& sink) {
+    std::error_code error;
+    const std::uint64_t total = std::filesystem::file_size(file, error);
+    ArchiveHandle handle = OpenZip(file);
+    archive_entry* entry = nullptr;
+    bool anyCsv = false;
+    while (NextEntry(file, handle.get(), entry)) {
+        const std::string name = EntryName(entry);
+        if (!IsCsvName(name)) {
+            if (archive_read_data_skip(handle.get()) != ARCHIVE_OK)
+                ThrowDamaged(file, handle.get());
+            continue;
+        }
+        anyCsv = true;
+        sink.BeginCsv(name);
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        int rc = ARCHIVE_OK;
+        while ((rc = archive_read_data_block(handle.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            sink.Bytes(std::string_view(static_cast<const char*>(block), size));
+            sink.Progress(static_cast<std::uint64_t>(archive_filter_bytes(handle.get(), -1)), total);
+        }
+        // A warning here is a checksum that does not match: the data is damaged.
+        if (rc != ARCHIVE_EOF)
+            ThrowDamaged(file, handle.get());
+        sink.EndCsv();
+    }
+    if (!anyCsv)
+        throw BulkSourceError(Quoted(file) + " holds no .csv file.");
+    sink.Progress(total, total);
+}
+
+void ReadPlainFile(const std::filesystem::path& file, BulkSourceSink& sink) {
+    const FileDescriptor descriptor(file);
+    const int fd = descriptor.Get();
+    if (fd < 0)
+        throw BulkSourceError(Quoted(file) + " cannot be read: " + SystemReason(errno) + ".");
+    std::error_code error;
+    const std::uint64_t total = std::filesystem::file_size(file, error);
+    std::vector<char> block(kBlockSize);
+    std::uint64_t done = 0;
+    sink.BeginCsv(file.filename().string());
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw BulkSourceError(Quoted(file) + " cannot be read: " + SystemReason(errno) + ".");
+        }
+        if (got == 0)
+            break;
+        sink.Bytes(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        done += static_cast<std::uint64_t>(got);
+        sink.Progress(done, total);
+    }
+    sink.EndCsv();
+}
+
+} // namespace
+
+bool LooksLikeZip(const std::filesystem::path& file) {
+    const FileDescriptor descriptor(file);
+    if (descriptor.Get() < 0)
+        return false;
+    char start[4] = {};
+    const ssize_t got = ::read(descriptor.Get(), start, sizeof start);
+    // Local file header, or the end record of an empty archive.
+    return got == 4 && start[0] == 'P' && start[1] == 'K' &&
+           ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
+}
+
+std::optional<std::string> FirstCsvInZip(const std::filesystem::path& file) {
+    ArchiveHandle handle = OpenZip(file);
+    archive_entry* entry = nullptr;
+    while (NextEntry(file, handle.get(), entry)) {
+        if (const std::string name = EntryName(entry); IsCsvName(name))
+            return name;
+    }
+    return std::nullopt;
+}
+
+void ReadBulkSource(const std::filesystem::path& file, BulkSourceSink& sink) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        throw BulkSourceError(Quoted(file) + " is a folder, not a bulk file.");
+    if (!std::filesystem::exists(file, error))
+        throw BulkSourceError(Quoted(file) + " does not exist.");
+    if (LooksLikeZip(file)) {
+        ReadZip(file, sink);
+        return;
+    }
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (extension == ".zip")
+        throw BulkSourceError(Quoted(file) + " is not a zip file.");
+    ReadPlainFile(file, sink);
+}
+
+} // namespace quorrel

@@ -1,0 +1,41 @@
+#pragma once
+
+// The bytes of the CSV files of one bulk file, as a stream: every .csv inside a zip (the .asc
+// signatures and anything else skipped), or the file itself when it is a bare CSV. Nothing is
+// written to disk. A zip is read with libarchive; a truncated or damaged one is an error.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quorrel {
+
+// A file that cannot be read as a zip or as a CSV file; the message names it and says why.
+class BulkSourceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class BulkSourceSink {
+public:
+    virtual ~BulkSourceSink() = default;
+    virtual void BeginCsv(const std::string& name) = 0; // name inside the zip, or the file's own name
+    virtual void Bytes(std::string_view bytes) = 0;
+    virtual void EndCsv() = 0;
+    // How far the file has been read, in bytes of the file itself.
+    virtual void Progress(std::uint64_t done, std::uint64_t total) = 0;
+};
+
+// Whether the file starts like a zip archive.
+bool LooksLikeZip(const std::filesystem::path& file);
+
+// Name of the first .csv inside a zip; nothing when it holds none. Throws BulkSourceError.
+std::optional<std::string> FirstCsvInZip(const std::filesystem::path& file);
+
+// Streams the file's CSV bytes into sink. Throws BulkSourceError; exceptions of the sink pass through.
+void ReadBulkSource(const std::filesystem::path& file, BulkSourceSink& sink);
+
+} // namespace quorrel

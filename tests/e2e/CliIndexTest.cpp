@@ -1,0 +1,318 @@
+// quorrel-cli --import and --index-info as a user runs them, on small fictional bulk files.
+
+#include "BulkFixture.h"
+#include "CliProcess.h"
+#include "Cp932Text.h"
+#include "InstanceLock.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+namespace quorrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::BulkLine;
+using test::CorporateNumber;
+
+// n corporations with distinct numbers and names, spread over a few wards of Tokyo.
+std::vector<BulkLine> Corporations(int count, int firstNumber = 1) {
+    std::vector<BulkLine> lines;
+    for (int i = 0; i < count; ++i) {
+        char base[13];
+        std::snprintf(base, sizeof base, "%012d", firstNumber + i);
+        lines.emplace_back(i + 1, CorporateNumber(base), "01", "株式会社テスト商事" + std::to_string(i),
+                           "東京都", "千代田区", "丸の内１丁目" + std::to_string(i) + "番", "13", "101");
+    }
+    return lines;
+}
+
+class CliIndex : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            fs::path(testing::TempDir()) / ("cli-index-" + std::to_string(::getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "db");
+        // The site's own address, whatever other tests of this program have set.
+        env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
+                {"XDG_RUNTIME_DIR", folder_.string()},
+                {"QUORREL_SITE_URL", "https://www.houjin-bangou.nta.go.jp/"}};
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path Index() const { return folder_ / "db" / "qrl_corp.db"; }
+
+    fs::path Zip(const std::string& name, const std::vector<BulkLine>& lines) {
+        const auto file = folder_ / name;
+        test::WriteBulkZip(file, test::BulkText(lines));
+        return file;
+    }
+
+    // Starts the tool; a file size limit (bytes) stands in for a disk that fills.
+    pid_t Start(const std::vector<std::string>& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt,
+                const std::vector<std::string>& launcher = {}) {
+        test::CliLaunch launch = test::LaunchIn(folder_, QUORREL_CLI, arguments, env_);
+        launch.launcher = launcher;
+        launch.fileSizeLimit = fileSizeLimit;
+        fs::remove(launch.stdoutFile); // never read the run before's
+        fs::remove(launch.stderrFile);
+        const pid_t pid = test::StartProcess(launch);
+        EXPECT_GT(pid, 0);
+        return pid;
+    }
+
+    static int Wait(pid_t pid) { return test::WaitForProcess(pid); }
+
+    int Run(const std::vector<std::string>& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+        return Wait(Start(arguments, fileSizeLimit));
+    }
+
+    std::string Stdout() const { return test::ReadBytes(folder_ / "stdout.txt"); }
+    std::string Stderr() const { return test::ReadBytes(folder_ / "stderr.txt"); }
+
+    fs::path folder_;
+    std::map<std::string, std::string> env_;
+};
+
+bool Holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(CliIndex, ImportThenIndexInfo) {
+    EXPECT_EQ(Run({"--index-info"}), 3);
+    EXPECT_TRUE(Holds(Stderr(), "quorrel-cli --import 00_zenkoku_all_YYYYMMDD.zip")) << Stderr();
+
+    const auto full = Zip("00_zenkoku_all_20261130.zip", Corporations(5));
+    const auto diff = Zip("diff_20261201.zip", Corporations(2, 100));
+    EXPECT_EQ(Run({"--import", full.string(), diff.string()}), 0) << Stderr();
+    EXPECT_TRUE(Holds(Stderr(), "法人番号データの取り込み中 (1/2) 00_zenkoku_all_20261130.zip")) << Stderr();
+    EXPECT_TRUE(Holds(Stderr(), "(2/2) diff_20261201.zip 100% 7件")) << Stderr();
+
+    EXPECT_EQ(Run({"--index-info"}), 0) << Stderr();
+    const std::string info = Stdout();
+    for (const char* part :
+         {"full file of     2026-11-30", "last diff of     2026-12-01", "corporations     7",
+          "00_zenkoku_all_20261130.zip  full  2026-11-30  5 lines",
+          "diff_20261201.zip  diff  2026-12-01  2 lines",
+          "出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）",
+          "国税庁の法人番号公表サイトのデータを加工して作成"})
+        EXPECT_TRUE(Holds(info, part)) << part << "\n" << info;
+}
+
+TEST_F(CliIndex, RefusedAndInvalidImportsLeaveTheIndexAsItWas) {
+    ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 0) << Stderr();
+    const std::string before = test::ReadBytes(Index());
+
+    const auto truncated = Zip("00_zenkoku_all_20261231.zip", Corporations(3));
+    fs::resize_file(truncated, fs::file_size(truncated) - 10);
+    const auto shortLine = folder_ / "diff_20261202.csv";
+    test::WriteBytes(shortLine, test::BulkText(Corporations(2)) + "3,4\r\n");
+    const auto notZip = folder_ / "diff_20261203.zip";
+    test::WriteBytes(notZip, "just text\r\n");
+
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{"--import", Zip("diff_20261130.zip", Corporations(1)).string()}, 2, "is not newer than the index"},
+        {{"--import", truncated.string()}, 3, "is not a complete zip file"},
+        {{"--import", shortLine.string()}, 3, "diff_20261202.csv line 3: it has 2 fields"},
+        {{"--import", notZip.string()}, 3, "is not a zip file"},
+        {{"--import"}, 2, "--import needs at least one bulk file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.arguments), c.exitCode) << Stderr();
+        EXPECT_TRUE(Holds(Stderr(), c.message)) << c.message << "\n" << Stderr();
+        if (c.exitCode == 3) {
+            EXPECT_TRUE(Holds(Stderr(), "the index is as it was")) << Stderr();
+        }
+        EXPECT_TRUE(test::ReadBytes(Index()) == before) << c.message;
+    }
+}
+
+TEST_F(CliIndex, FullDiskLeavesTheIndexAsItWas) {
+    ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 0) << Stderr();
+    const std::string before = test::ReadBytes(Index());
+
+    const auto bigFull = Zip("00_zenkoku_all_20261231.zip", Corporations(3000));
+    EXPECT_EQ(Run({"--import", bigFull.string()}, 64 * 1024), 3);
+    EXPECT_TRUE(Holds(Stderr(), "The disk is full")) << Stderr();
+    EXPECT_TRUE(test::ReadBytes(Index()) == before);
+    EXPECT_FALSE(fs::exists(Index().string() + ".new"));
+
+    // A diff cannot even write its journal.
+    EXPECT_EQ(Run({"--import", Zip("diff_20261201.zip", Corporations(50, 500)).string()}, 4096), 3);
+    EXPECT_TRUE(Holds(Stderr(), "The disk is full")) << Stderr();
+    EXPECT_TRUE(test::ReadBytes(Index()) == before);
+    EXPECT_FALSE(fs::exists(Index().string() + "-journal"));
+}
+
+TEST_F(CliIndex, InterruptCancelsTheImport) {
+    ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 0) << Stderr();
+    const std::string before = test::ReadBytes(Index());
+
+    const auto big = folder_ / "00_zenkoku_all_20261231.csv";
+    test::WriteBytes(big, test::BulkText(Corporations(300000)));
+    const pid_t cli = Start({"--import", big.string()});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!Holds(Stderr(), "取り込み中") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ::kill(cli, SIGINT);
+    const int exitCode = Wait(cli);
+    if (exitCode == 0)
+        GTEST_SKIP() << "the import ended before the interrupt arrived";
+    EXPECT_EQ(exitCode, 3) << Stderr();
+    EXPECT_TRUE(Holds(Stderr(), "The import was cancelled.")) << Stderr();
+    EXPECT_TRUE(test::ReadBytes(Index()) == before);
+    EXPECT_FALSE(fs::exists(Index().string() + ".new"));
+}
+
+// A small register and a list with a row for every state of the report.
+class CliOffline : public CliIndex {
+protected:
+    void SetUp() override {
+        CliIndex::SetUp();
+        fs::copy_file(QUORREL_TEST_REFDB, folder_ / "db" / "qrl_data.db");
+    }
+
+    void ImportRegister() {
+        const std::vector<BulkLine> lines = {
+            {1, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内１丁目１番１号", "13", "101"},
+            {2, kSakura1, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "梅田１丁目", "27", "127"},
+            {3, kSakura2, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "中之島２丁目", "27", "127"},
+            {4, kKaede, "21", "かえで合資会社", "京都府", "京都市北区", "紫野", "26", "101", "",
+             "2020-03-31"},
+        };
+        ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", lines).string(),
+                       Zip("diff_20261201.zip", {lines[0]}).string()}),
+                  0)
+            << Stderr();
+    }
+
+    // A UTF-8 list: every state, a blank line, a name cp932 cannot hold.
+    fs::path List() const {
+        const auto file = folder_ / "list.csv";
+        test::WriteBytes(file, "会社名,住所,法人番号\r\n"
+                               "(株)あおば商事,東京都千代田区丸の内1-1,\r\n"
+                               "さくら物産株式会社,大阪府大阪市北区梅田,1111111111111\r\n"
+                               "\r\n"
+                               "存在しない株式会社,東京都千代田区,\r\n"
+                               "かえで合資会社,京都府京都市北区紫野,\r\n" +
+                                   (",," + kAoba + "\r\n") + (",,1" + kAoba.substr(1) + "\r\n") +
+                                   "名前だけ,,\r\n"
+                                   "株式会社𠮷野屋,東京都中央区,\r\n");
+        return file;
+    }
+
+    std::string Cp932File(const std::string& name) const {
+        return cp932::ToUtf8(test::ReadBytes(folder_ / name));
+    }
+
+    static std::string Url(const std::string& number) {
+        return "https://www.houjin-bangou.nta.go.jp/henkorireki-johoto.html?selHouzinNo=" + number;
+    }
+
+    std::string ExpectedOutput() const {
+        return "\"法人番号\",\"会社名\",\"住所\",\"取得元URL\"\r\n"
+               "\"" +
+               kAoba + "\",\"（株）あおば商事\",\"東京都千代田区丸の内1-1\",\"" + Url(kAoba) +
+               "\"\r\n"
+               "\"1111111111111\",\"さくら物産株式会社\",\"大阪府大阪市北区梅田\",\"\"\r\n"
+               "\"\",\"存在しない株式会社\",\"東京都千代田区\",\"\"\r\n"
+               "\"" +
+               kKaede + "\",\"かえで合資会社\",\"京都府京都市北区紫野\",\"" + Url(kKaede) +
+               "\"\r\n"
+               "\"" +
+               kAoba + "\",\"株式会社あおば商事\",\"東京都千代田区丸の内１丁目１番１号\",\"" + Url(kAoba) +
+               "\"\r\n"
+               "\"1" +
+               kAoba.substr(1) +
+               "\",\"\",\"\",\"\"\r\n"
+               "\"\",\"名前だけ\",\"\",\"\"\r\n"
+               "\"\",\"株式会社野屋\",\"東京都中央区\",\"\"\r\n";
+    }
+
+    static inline const std::string kAoba = CorporateNumber("000012050002");
+    static inline const std::string kSakura1 = CorporateNumber("000012050003");
+    static inline const std::string kSakura2 = CorporateNumber("000012050004");
+    static inline const std::string kKaede = CorporateNumber("000012050005");
+};
+
+TEST_F(CliOffline, RunWritesTheOutputAndAReportOfEveryRow) {
+    ImportRegister();
+    EXPECT_EQ(Run({"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2", "--report",
+                   (folder_ / "report.csv").string(), List().string(), (folder_ / "out.csv").string()}),
+              0)
+        << Stderr();
+    EXPECT_EQ(Cp932File("out.csv"), ExpectedOutput());
+    EXPECT_EQ(Cp932File("report.csv"),
+              "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
+              "\"2\",\"一致\",\"" +
+                  kAoba +
+                  "\",\"1\",\"\"\r\n"
+                  "\"3\",\"複数候補\",\"1111111111111\",\"2\",\"" +
+                  kSakura2 + " " + kSakura1 +
+                  "\"\r\n"
+                  "\"5\",\"該当なし\",\"\",\"0\",\"\"\r\n"
+                  "\"6\",\"一致（閉鎖）\",\"" +
+                  kKaede +
+                  "\",\"1\",\"閉鎖 2020-03-31\"\r\n"
+                  "\"7\",\"番号一致\",\"" +
+                  kAoba +
+                  "\",\"1\",\"\"\r\n"
+                  "\"8\",\"番号なし\",\"1" +
+                  kAoba.substr(1) +
+                  "\",\"0\",\"法人番号の検査用数字が合わない\"\r\n"
+                  "\"9\",\"対象外\",\"\",\"\",\"会社名と住所、または法人番号がない\"\r\n"
+                  "\"10\",\"対象外\",\"\",\"\",\"会社名にcp932で表せない文字があるため検索せず\"\r\n");
+    for (const char* part :
+         {"一致 1件 / 一致（閉鎖） 1件 / 複数候補 1件 / 該当なし 1件 / 番号一致 1件 / 番号なし 1件 / 対象外 "
+          "2件",
+          "出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）",
+          "国税庁の法人番号公表サイトのデータを加工して作成",
+          "（全件データ 2026-11-30、差分データ 2026-12-01 まで）"})
+        EXPECT_TRUE(Holds(Stderr(), part)) << part << "\n" << Stderr();
+}
+
+TEST_F(CliOffline, RunNeedsNoNetworkInterface) {
+    // A network namespace of its own has no interface but a loopback that is down.
+    if (Wait(Start({}, std::nullopt, {"unshare", "-n", "true"})) != 0)
+        GTEST_SKIP() << "unshare -n is not permitted here (it needs root or user namespaces)";
+    ImportRegister();
+    EXPECT_EQ(Wait(Start({"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2",
+                          List().string(), (folder_ / "out.csv").string()},
+                         std::nullopt, {"unshare", "-n"})),
+              0)
+        << Stderr();
+    EXPECT_EQ(Cp932File("out.csv"), ExpectedOutput());
+}
+
+TEST_F(CliOffline, RunWithoutAnIndexSaysHowToMakeOne) {
+    EXPECT_EQ(Run({"--offline", "--name-col", "0", "--address-col", "1", List().string(),
+                   (folder_ / "out.csv").string()}),
+              3);
+    EXPECT_TRUE(Holds(Stderr(), "quorrel-cli --import 00_zenkoku_all_YYYYMMDD.zip")) << Stderr();
+    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+}
+
+TEST_F(CliIndex, ImportTakesTheSingleInstanceLock) {
+    ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    InstanceLock window;
+    ASSERT_TRUE(window.Acquired());
+    EXPECT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 1);
+    EXPECT_FALSE(fs::exists(Index()));
+}
+
+} // namespace
+} // namespace quorrel

@@ -1,0 +1,58 @@
+#pragma once
+
+// Small fictional bulk files in the register's exact format, for tests: lines of 30 fields, in UTF-8
+// or cp932, as a bare CSV or zipped together with a signature file.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorrel::test {
+
+// The check digit put in front of twelve digits.
+std::string CorporateNumber(const std::string& base);
+
+struct BulkLine {
+    // The fields in the order of the members below, so that a table reads as the lines it stands for.
+    BulkLine(int sequence, std::string number, std::string process = "01", std::string name = {},
+             std::string prefecture = {}, std::string city = {}, std::string street = {},
+             std::string prefectureCode = {}, std::string cityCode = {}, std::string outside = {},
+             std::string closeDate = {}, std::string successor = {}, std::string latest = "1",
+             std::string hihyoji = "0");
+
+    int sequence = 1;
+    std::string number;
+    std::string process = "01";
+    std::string name; // UTF-8
+    std::string prefecture;
+    std::string city;
+    std::string street;
+    std::string prefectureCode;
+    std::string cityCode;
+    std::string outside;
+    std::string closeDate;
+    std::string successor;
+    std::string latest = "1";
+    std::string hihyoji = "0";
+
+    // The line (UTF-8) with its CR LF: text fields quoted (a quote doubled), the rest bare.
+    std::string Text() const;
+};
+
+std::string BulkText(const std::vector<BulkLine>& lines);
+
+enum class Encoding { Utf8, Cp932 };
+std::string Encoded(const std::string& utf8, Encoding encoding);
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& file);
+
+// A zip of the given entries (name, bytes), deflated.
+void WriteZip(const std::filesystem::path& file,
+              const std::vector<std::pair<std::string, std::string>>& entries);
+
+// A zip as the register publishes it: NAME.csv and its signature NAME.asc, for a zip named NAME.zip.
+void WriteBulkZip(const std::filesystem::path& file, const std::string& csvBytes);
+
+} // namespace quorrel::test

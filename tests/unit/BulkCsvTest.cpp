@@ -1,0 +1,132 @@
+#include "BulkCsv.h"
+
+#include "BulkFileName.h"
+#include "Cp932Text.h"
+
+#include <gtest/gtest.h>
+
+namespace quorrel {
+namespace {
+
+// 30 fields: the given ones first, the rest empty.
+std::string Line(const std::vector<std::string>& first, const char* end = "\r\n") {
+    std::string text;
+    for (std::size_t i = 0; i < kBulkFieldCount; ++i)
+        text += (i > 0 ? "," : "") + (i < first.size() ? first[i] : std::string());
+    return text + end;
+}
+
+struct Read {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::size_t> lines;
+    BulkCsvReader::Encoding encoding = BulkCsvReader::Encoding::Undecided;
+};
+
+// Feeds bytes in pieces of pieceSize (0: all at once).
+Read ReadAll(const std::string& bytes, std::size_t pieceSize = 0) {
+    Read read;
+    BulkCsvReader reader("test.csv", [&read](const BulkRecord& record) {
+        read.records.emplace_back(record.fields.begin(), record.fields.end());
+        read.lines.push_back(record.line);
+    });
+    if (pieceSize == 0) {
+        reader.Feed(bytes);
+    } else {
+        for (std::size_t at = 0; at < bytes.size(); at += pieceSize)
+            reader.Feed(std::string_view(bytes).substr(at, pieceSize));
+    }
+    reader.Finish();
+    read.encoding = reader.FileEncoding();
+    return read;
+}
+
+TEST(BulkCsv, ReadsQuotedFieldsInAnyPieces) {
+    const std::string text = Line({"1", "7000012050002", "\"株式会社\"\"あ,お\"\"ば\"", "\"\"", "301"}) +
+                             "\r\n" // a blank line
+                             + Line({"2", "\"line\r\nbreak\""}) + Line({"3", "x"}, "\n") + Line({"4"}, "");
+    for (const std::size_t piece : {0, 1, 2, 3, 7, 64}) {
+        const Read read = ReadAll(text, piece);
+        ASSERT_EQ(read.records.size(), 4u) << "pieces of " << piece;
+        EXPECT_EQ(read.records[0][2], "株式会社\"あ,お\"ば");
+        EXPECT_EQ(read.records[0][3], "");
+        EXPECT_EQ(read.records[0][4], "301");
+        EXPECT_EQ(read.records[0][29], "");
+        EXPECT_EQ(read.records[1][1], "line\r\nbreak");
+        EXPECT_EQ(read.records[2][1], "x");
+        EXPECT_EQ(read.records[3][0], "4");
+        EXPECT_EQ(read.lines, (std::vector<std::size_t>{1, 3, 5, 6}));
+        EXPECT_EQ(read.encoding, BulkCsvReader::Encoding::Utf8);
+    }
+}
+
+TEST(BulkCsv, TellsTheEncodingByContent) {
+    const std::string utf8 =
+        Line({"1", "7000012050002", "ABC"}) + Line({"2", "7000012050002", "\"ＡＢＣ商事\""});
+    EXPECT_EQ(ReadAll(utf8).encoding, BulkCsvReader::Encoding::Utf8);
+
+    const Read shiftJis = ReadAll(cp932::FromUtf8(utf8), 5);
+    EXPECT_EQ(shiftJis.encoding, BulkCsvReader::Encoding::Cp932);
+    EXPECT_EQ(shiftJis.records[1][2], "ＡＢＣ商事"); // handed over as UTF-8
+
+    const Read marked = ReadAll("\xEF\xBB\xBF" + Line({"1", "7000012050002", "\"表\""}), 1);
+    EXPECT_EQ(marked.encoding, BulkCsvReader::Encoding::Utf8);
+    EXPECT_EQ(marked.records[0][0], "1");
+
+    // "表" in cp932 holds the byte of a backslash; it must not be taken for anything else.
+    EXPECT_EQ(ReadAll(cp932::FromUtf8(Line({"1", "2", "\"表,\"\"ソ\"\"\""}))).records[0][2], "表,\"ソ\"");
+}
+
+TEST(BulkCsv, RefusesWhatIsNotABulkFileNamingTheLine) {
+    const struct {
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {Line({"1"}) + "1,2,3\r\n", "test.csv line 2: it has 3 fields"},
+        {Line({"1"}) + Line({"2"}) + "," + Line({"3"}), "test.csv line 3: it has 31 fields"},
+        {Line({"1", "\"open"}), "line 1: a quoted field does not end"},
+        {Line({"1", "\"ＡＢＣ\""}) + cp932::FromUtf8(Line({"2", "\"ＡＢＣ\""})),
+         "line 2: it is not UTF-8, unlike the lines before it"},
+        {std::string(70000, 'x'), "line 1: no line end within 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadAll(c.bytes, 4096);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const BulkFormatError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(BulkFileName, SaysKindAndDate) {
+    const struct {
+        const char* name;
+        bool known;
+        BulkKind kind;
+        const char* date;
+    } cases[] = {
+        {"00_zenkoku_all_20261130.zip", true, BulkKind::Full, "20261130"},
+        {"13_tokyo_all_20261130_2.zip", true, BulkKind::Full, "20261130"},
+        {"99_kokugai_all_20261130.CSV", true, BulkKind::Full, "20261130"},
+        {"diff_20261201.zip", true, BulkKind::Diff, "20261201"},
+        {"diff_20261201.csv", true, BulkKind::Diff, "20261201"},
+        {"00_zenkoku_all_2026113.zip", false, BulkKind::Full, ""},
+        {"00_zenkoku_all_20261332.zip", false, BulkKind::Full, ""},
+        {"00_zenkoku_all_20261130.txt", false, BulkKind::Full, ""},
+        {"zenkoku_all_20261130.zip", false, BulkKind::Full, ""},
+        {"diff_20261201_x.zip", false, BulkKind::Full, ""},
+        {"download.zip", false, BulkKind::Full, ""},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseBulkFileName(c.name);
+        ASSERT_EQ(parsed.has_value(), c.known) << c.name;
+        if (parsed) {
+            EXPECT_EQ(parsed->kind, c.kind) << c.name;
+            EXPECT_EQ(parsed->date, c.date) << c.name;
+        }
+    }
+    EXPECT_EQ(DisplayDate("20261130"), "2026-11-30");
+}
+
+} // namespace
+} // namespace quorrel

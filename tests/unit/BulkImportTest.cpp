@@ -1,0 +1,232 @@
+#include "BulkImport.h"
+
+#include "BulkFixture.h"
+#include "NameKey.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace quorrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BulkLine;
+using test::CorporateNumber;
+using test::Encoding;
+
+const std::string kAoba = CorporateNumber("000012050002");
+const std::string kSakura = CorporateNumber("000012050003");
+const std::string kKaede = CorporateNumber("000012050004");
+const std::string kMomiji = CorporateNumber("000012050005");
+
+std::vector<BulkLine> FullLines() {
+    return {
+        {1, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内１丁目１番１号", "13", "101"},
+        {2, kSakura, "01", "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社", "北海道", "札幌市中央区", "北一条西２丁目", "01",
+         "101"},
+        {3, kKaede, "01", "かえで合資会社", "大阪府", "大阪市北区", "梅田１丁目", "27", "127"},
+    };
+}
+
+class BulkImport : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            fs::path(testing::TempDir()) / ("bulk-import-" + std::to_string(::getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        index_ = folder_ / "db" / "qrl_corp.db";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path Zip(const std::string& name, const std::vector<BulkLine>& lines,
+                 Encoding encoding = Encoding::Utf8) {
+        const auto file = folder_ / name;
+        test::WriteBulkZip(file, test::Encoded(test::BulkText(lines), encoding));
+        return file;
+    }
+    fs::path Csv(const std::string& name, const std::string& bytes) {
+        const auto file = folder_ / name;
+        test::WriteBytes(file, bytes);
+        return file;
+    }
+
+    IndexInfo Import(const std::vector<fs::path>& files, const ImportStopCheck& stop = {}) {
+        return ImportBulkFiles(files, index_, {}, stop);
+    }
+
+    fs::path folder_;
+    fs::path index_;
+};
+
+TEST_F(BulkImport, FullFileInEitherEncodingZippedOrBare) {
+    for (const auto encoding : {Encoding::Utf8, Encoding::Cp932}) {
+        for (const bool zipped : {true, false}) {
+            SCOPED_TRACE(std::string(encoding == Encoding::Utf8 ? "UTF-8" : "cp932") +
+                         (zipped ? " zip" : " csv"));
+            const auto file = zipped ? Zip("00_zenkoku_all_20261130.zip", FullLines(), encoding)
+                                     : Csv("00_zenkoku_all_20261130.csv",
+                                           test::Encoded(test::BulkText(FullLines()), encoding));
+            const IndexInfo info = Import({file});
+            EXPECT_EQ(info.fullDate, "20261130");
+            EXPECT_EQ(info.diffDate, "");
+            EXPECT_EQ(info.corporations, 3);
+            ASSERT_EQ(info.sources.size(), 1u);
+            EXPECT_EQ(info.sources[0].name, file.filename().string());
+            EXPECT_EQ(info.sources[0].rows, 3u);
+
+            CorpIndex index(index_);
+            const auto sakura = index.ByNumber(std::stoll(kSakura));
+            ASSERT_TRUE(sakura);
+            EXPECT_EQ(sakura->name, "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社");
+            EXPECT_EQ(sakura->address, "北海道札幌市中央区北一条西２丁目");
+            EXPECT_EQ(sakura->prefectureCode, 1);
+            EXPECT_EQ(sakura->cityCode, 101);
+            EXPECT_FALSE(sakura->hidden);
+            const auto found = index.ByNameKey(NameKey("abc trading株式会社"));
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].number, std::stoll(kSakura));
+            EXPECT_FALSE(index.ByNumber(std::stoll(kMomiji)));
+        }
+    }
+}
+
+TEST_F(BulkImport, FullFilesOfOneDateMakeOneIndex) {
+    const auto lines = FullLines();
+    const IndexInfo info = Import({Zip("01_hokkaido_all_20261130.zip", {lines[1]}),
+                                   Csv("13_tokyo_all_20261130_1.csv", test::BulkText({lines[0]})),
+                                   Zip("27_osaka_all_20261130.zip", {lines[2]}, Encoding::Cp932)});
+    EXPECT_EQ(info.corporations, 3);
+    EXPECT_EQ(info.sources.size(), 3u);
+    // A later full import replaces everything.
+    EXPECT_EQ(Import({Zip("00_zenkoku_all_20261231.zip", {lines[0]})}).corporations, 1);
+    EXPECT_FALSE(CorpIndex(index_).ByNumber(std::stoll(kSakura)));
+}
+
+TEST_F(BulkImport, DiffRenamesRemovesAddsAndKeepsTheLatestLine) {
+    Import({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+    const IndexInfo info =
+        Import({Zip("diff_20261201.zip",
+                    {
+                        // あおば: history, then two current lines; the higher sequence wins
+                        {3, kAoba, "11", "株式会社あおば新商事", "東京都", "千代田区", "丸の内", "13", "101"},
+                        {1, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内", "13", "101",
+                         "", "", "", "0"},
+                        {2, kAoba, "11", "株式会社あおば旧商事", "東京都", "千代田区", "丸の内", "13", "101"},
+                        {4, kSakura, "99"}, // withdrawn
+                        {5, kMomiji, "01", "もみじ合同会社", "京都府", "京都市北区", "紫野", "26", "101"},
+                        // history only: changes nothing
+                        {6, kKaede, "12", "かえで合資会社", "大阪府", "大阪市中央区", "本町", "27", "128", "",
+                         "", "", "0"},
+                    })});
+    EXPECT_EQ(info.fullDate, "20261130");
+    EXPECT_EQ(info.diffDate, "20261201");
+    EXPECT_EQ(info.corporations, 3);
+    ASSERT_EQ(info.sources.size(), 2u);
+    EXPECT_EQ(info.sources[1].kind, BulkKind::Diff);
+    EXPECT_EQ(info.sources[1].rows, 6u);
+
+    CorpIndex index(index_);
+    EXPECT_EQ(index.ByNumber(std::stoll(kAoba))->name, "株式会社あおば新商事");
+    EXPECT_TRUE(index.ByNameKey(NameKey("株式会社あおば商事")).empty());
+    EXPECT_EQ(index.ByNameKey(NameKey("株式会社あおば新商事")).size(), 1u);
+    EXPECT_FALSE(index.ByNumber(std::stoll(kSakura)));
+    EXPECT_TRUE(index.ByNameKey(NameKey("ABC TRADING株式会社")).empty());
+    EXPECT_EQ(index.ByNumber(std::stoll(kMomiji))->address, "京都府京都市北区紫野");
+    EXPECT_EQ(index.ByNumber(std::stoll(kKaede))->cityCode, 127);
+}
+
+TEST_F(BulkImport, FullWithDiffsAppliesThemInDateOrder) {
+    const auto rename = [&](const std::string& name) {
+        return std::vector<BulkLine>{{1, kAoba, "11", name, "東京都", "千代田区", "丸の内", "13", "101"}};
+    };
+    const IndexInfo info = Import({Zip("diff_20261203.zip", rename("株式会社あおば三")),
+                                   Zip("00_zenkoku_all_20261130.zip", FullLines()),
+                                   Zip("diff_20261202.zip", rename("株式会社あおば二"))});
+    EXPECT_EQ(info.diffDate, "20261203");
+    EXPECT_EQ(CorpIndex(index_).ByNumber(std::stoll(kAoba))->name, "株式会社あおば三");
+    ASSERT_EQ(info.sources.size(), 3u);
+    EXPECT_EQ(info.sources[1].name, "diff_20261202.zip");
+}
+
+TEST_F(BulkImport, RefusalsAndFailuresLeaveTheIndexAsItWas) {
+    Import({Zip("00_zenkoku_all_20261130.zip", FullLines()), Zip("diff_20261202.zip", {FullLines()[0]})});
+    const std::string before = test::ReadBytes(index_);
+
+    auto badLine = FullLines();
+    badLine[1].number = "1000012050003"; // wrong check digit
+    const std::string valid = test::BulkText(FullLines());
+    const auto truncated = Zip("05_yamagata_all_20261231.zip", FullLines());
+    fs::resize_file(truncated, fs::file_size(truncated) / 2);
+    auto damagedBytes = test::ReadBytes(Zip("01_hokkaido_all_20261231.zip", FullLines()));
+    damagedBytes[60] ^= 0x55;
+
+    const struct {
+        std::vector<fs::path> files;
+        bool refused; // else failed
+        std::string message;
+    } cases[] = {
+        {{Zip("diff_20261202.zip", FullLines())}, true, "is not newer than the index"},
+        {{Zip("diff_20261130.zip", FullLines())}, true, "is not newer than the index"},
+        {{Zip("00_zenkoku_all_20261231.zip", FullLines()), Zip("diff_20261231.zip", FullLines())},
+         true,
+         "is not newer than the index"},
+        {{Zip("13_tokyo_all_20261231.zip", FullLines()), Zip("27_osaka_all_20261130.zip", FullLines())},
+         true,
+         "different dates"},
+        {{Zip("diff_20261210.zip", FullLines()), Csv("diff_20261210.csv", valid)}, true, "Two diffs"},
+        {{Zip("download.zip", FullLines())}, true, "Cannot tell whether"},
+        {{truncated}, false, "is not a complete zip file"},
+        {{Csv("02_aomori_all_20261231.zip", damagedBytes)}, false, "is not a complete zip file"},
+        {{Csv("06_fukushima_all_20261231.zip", valid)}, false, "is not a zip file"},
+        {{Csv("07_ibaraki_all_20261231.csv", valid + "4,5,6\r\n")},
+         false,
+         "07_ibaraki_all_20261231.csv line 4"},
+        {{Csv("03_iwate_all_20261231.csv", test::BulkText(badLine))}, false, "line 2: the corporate number"},
+        {{Zip("08_tochigi_all_20261231.zip", FullLines()), folder_ / "08_tochigi_all_20261231_2.zip"},
+         false,
+         "does not exist"},
+        {{Csv("04_miyagi_all_20261231.csv", "")}, false, "hold no corporation"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Import(c.files);
+            ADD_FAILURE() << "imported: " << c.message;
+        } catch (const ImportRefused& refusal) {
+            EXPECT_TRUE(c.refused) << refusal.what();
+            EXPECT_NE(std::string(refusal.what()).find(c.message), std::string::npos) << refusal.what();
+        } catch (const ImportFailed& failure) {
+            EXPECT_FALSE(c.refused) << failure.what();
+            EXPECT_NE(std::string(failure.what()).find(c.message), std::string::npos) << failure.what();
+        }
+        EXPECT_TRUE(test::ReadBytes(index_) == before) << c.message;
+        EXPECT_FALSE(fs::exists(index_.string() + ".new")) << c.message;
+    }
+}
+
+TEST_F(BulkImport, CancelLeavesTheIndexAsItWas) {
+    Import({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+    const std::string before = test::ReadBytes(index_);
+    for (const auto& file :
+         {Zip("00_zenkoku_all_20261231.zip", FullLines()), Zip("diff_20261201.zip", FullLines())}) {
+        int asked = 0;
+        try {
+            Import({file}, [&asked] { return ++asked > 1; });
+            ADD_FAILURE() << "not cancelled";
+        } catch (const ImportFailed& failure) {
+            EXPECT_STREQ(failure.what(), "The import was cancelled.");
+        }
+        EXPECT_TRUE(test::ReadBytes(index_) == before);
+    }
+}
+
+TEST_F(BulkImport, DiffNeedsAnIndex) {
+    EXPECT_THROW(Import({Zip("diff_20261201.zip", FullLines())}), ImportRefused);
+    EXPECT_FALSE(fs::exists(index_));
+    EXPECT_THROW(CorpIndex{index_}, IndexMissing);
+}
+
+} // namespace
+} // namespace quorrel
