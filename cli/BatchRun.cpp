@@ -1,6 +1,8 @@
 #include "BatchRun.h"
 
 #include "AreaCityStore.h"
+#include "Attribution.h"
+#include "CorpIndex.h"
 #include "Cp932Text.h"
 #include "DataPaths.h"
 #include "InstanceLock.h"
@@ -55,6 +57,10 @@ public:
                          "with the list's values.\n";
         if (!outcome.message.empty())
             std::cerr << outcome.message << '\n';
+        if (const std::string counts = StateCountsText(outcome.stateCounts); !counts.empty())
+            std::cerr << counts << '\n';
+        if (!outcome.indexFullDate.empty())
+            ShowSource(outcome);
         outcome_ = outcome;
     }
     AreaCityStore& Store() override { return store_; }
@@ -62,6 +68,17 @@ public:
     const std::optional<RunOutcome>& Outcome() const { return outcome_; }
 
 private:
+    // Data of the register was written: where it came from, and that Quorrel processed it. The
+    // output and report files keep their fixed formats, so this goes with the end of the run.
+    static void ShowSource(const RunOutcome& outcome) {
+        std::cerr << kBulkDataSource << '\n'
+                  << kBulkDataProcessed << '\n'
+                  << "（全件データ " << DisplayDate(outcome.indexFullDate);
+        if (!outcome.indexDiffDate.empty())
+            std::cerr << "、差分データ " << DisplayDate(outcome.indexDiffDate) << " まで";
+        std::cerr << "）\n";
+    }
+
     void Show(const std::string& status) {
         if (terminal_)
             std::cerr << '\r' << status << "\x1b[K" << std::flush;
@@ -84,6 +101,7 @@ int ExitCodeOf(const RunOutcome& outcome, bool stopped) {
         return stopped ? kExitStopped : kExitSiteUnreachable;
     case RunEnd::ListFileUnreadable:
     case RunEnd::ReferenceDatabaseFailed:
+    case RunEnd::IndexFailed:
         return kExitListOrDatabase;
     case RunEnd::OutputFileFailed:
     case RunEnd::ScratchFileFailed:
@@ -164,6 +182,15 @@ int RunBatch(const CliOptions& options) {
 
     if (const auto failed = CheckList(options))
         return *failed;
+    if (options.offline) {
+        try {
+            const CorpIndex index(CorpIndexFile());
+        } catch (const IndexMissing& missing) {
+            return Fail(kExitListOrDatabase, std::string(missing.what()) + "\n" + kHowToMakeAnIndex);
+        } catch (const IndexError& error) {
+            return Fail(kExitListOrDatabase, error.what());
+        }
+    }
 
     RunSettings settings;
     settings.cellCol = {options.nameCol, options.addressCol, options.numberCol};
@@ -171,10 +198,15 @@ int RunBatch(const CliOptions& options) {
     settings.saveFileName = WithCsvExtension(options.outputFile);
     settings.rowHeader = options.header;
     settings.siteCookie = cp932::FromUtf8(options.cookie);
+    settings.offline = options.offline;
+    settings.reportFileName = options.reportFile;
 
     if (SameFileName(settings.saveFileName, settings.listFileName))
         return Fail(kExitUsage,
                     "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。");
+    if (!settings.reportFileName.empty() && (SameFileName(settings.reportFileName, settings.listFileName) ||
+                                             SameFileName(settings.reportFileName, settings.saveFileName)))
+        return Fail(kExitUsage, "The report file must be another file than the list and the output.");
     if (!DeleteExistingOutput(settings.saveFileName))
         return Fail(kExitOutputFile,
                     "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。");

@@ -124,11 +124,33 @@ is not searched, as it would be searched under another name; such rows are count
   --number-col N    column of the corporate number
   --no-header       the first line is a company too (by default it is a header and skipped)
   --cookie TEXT     the site's cookie text, as the window's browser would have obtained it
+  --offline         look the rows up in the local index of the register (see below) instead of
+                    on the site: no network at all, no pauses, the same output file
+  --report FILE     also write FILE, a line for every output line (cp932, CR LF, every field
+                    quoted): "行","状態","法人番号","候補数","備考" - the row's line in the list (the
+                    header line is line 1), its state, the number written, the number of
+                    candidates and a note. States: 一致, 一致（閉鎖）, 複数候補, 該当なし, 番号一致,
+                    番号なし, 対象外 (neither searched nor looked up; the note says why)
   -h, --help        this text
   --version         the program's version
 
 A row with a company name and an address is searched by name within the address's prefecture and
 city; a row with only a corporate number is completed from that number's change-history page.
+Online the report tells what can be known: 一致 or 該当なし (note 応答なし when the site gave no
+answer), 番号一致 or 番号なし; the number of candidates stays empty.
+
+Offline (--offline) a searched row is matched against the index: a corporation is a candidate when
+its name equals the row's company name (legal forms written out, as for the site) once both are
+NFKC-normalised, case-folded and freed of every space (ＡＢＣ = ABC = abc, ｶｸｳ = カクウ), it is not
+hidden from the site's search, its prefecture and city codes equal those of the row's address where
+the address gives them (a designated city named as a whole, such as 札幌市, takes in its wards), and
+its address holds the address's prefecture name. One open candidate is taken (一致); with none open,
+a single closed one is taken (一致（閉鎖）, the note gives the close date and the successor); with
+several, none is taken (複数候補, the note lists up to 10 numbers); with none the row keeps its
+values (該当なし, the note tells of namesakes elsewhere or hidden). A number row gets the registered
+name and address (prefecture + city + street, or the address abroad), "?" for a character cp932
+lacks; a number that is not 13 digits or whose check digit is wrong is not looked up (番号なし,
+the note says why). The source URL is the number's page on the site, as online.
 
 Before the run the same checks as the window's start button are made:
   - with --number-col, one of the list's first lines (the eight the window previews) must hold a
@@ -144,7 +166,12 @@ Before the run the same checks as the window's start button are made:
     DBファイルの設定が正しくありません。 管理者に確認してください。
 
 Progress goes to stderr ("データ取得の準備中です。しばらくお待ちください。", then
-"電話番号リストより 3件/10件 処理中..."), redrawn in place on a terminal, one line per row otherwise.
+"電話番号リストより 3件/10件 処理中..."), redrawn in place on a terminal, one line per row otherwise
+(offline: a few times a second). At the end the rows are counted by state ("一致 950件 / 複数候補
+3件 / 該当なし 47件"); an offline run then names where its data came from and how current it is:
+  出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）
+  国税庁の法人番号公表サイトのデータを加工して作成
+  （全件データ 2026-11-30、差分データ 2026-12-03 まで）
 SIGINT (Ctrl-C) or SIGTERM stops the run after the row in progress; the rows written so far stay.
 A second Ctrl-C ends the program at once.
 
@@ -182,7 +209,8 @@ Exit status:
   0    the run went to its end
   1    another Quorrel (window or batch tool) is running
   2    wrong arguments or a failed column check
-  3    the list file cannot be read or used, or the reference database is missing or broken
+  3    the list file cannot be read or used, the reference database is missing or broken, or
+       (--offline) the local index is missing or cannot be read
   4    the output file cannot be replaced or written, or the scratch file db/tmp.dat cannot be
        written
   5    the site could not be reached (サイトへのアクセスができませんでした。)

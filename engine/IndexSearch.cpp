@@ -31,10 +31,12 @@ RowArea AreaOf(RowFields& row, AreaCityStore& store) {
     }
     if (!row.RowCity.empty()) {
         LookupCityCode(row, store);
-        if (const auto city = Code(row.RowCode)) {
-            area.cityCodes.push_back(*city);
-            for (const auto& ward : store.WardCodes(row.RowPref, row.RowCity)) {
-                if (const auto code = Code(ward))
+        // A known name narrows to every code it can stand for, not only the first the lookup gives:
+        // the register files a designated city's corporations under its wards, and two towns of one
+        // prefecture may share a name.
+        if (!row.RowCode.empty()) {
+            for (const auto& city : store.CityCodesWithin(row.RowPref, row.RowCity)) {
+                if (const auto code = Code(city))
                     area.cityCodes.push_back(*code);
             }
         }
@@ -50,7 +52,9 @@ RowReport SearchIndex(RowFields& row, AreaCityStore& store, CorpIndex& index) {
     const std::string key = NameKey(cp932::ToUtf8(NormaliseCompanyName(row.RowName)));
     if (key.empty())
         return RowReport{LookupState::NotFound, 0, {}};
-    SearchResult result = ChooseCandidate(index.ByNameKey(key), area);
+    const auto sameName =
+        index.ByNameKey(key, [&area](const Corporation& namesake) { return MayBeInArea(namesake, area); });
+    SearchResult result = ChooseCandidate(sameName, area);
     if (result.chosen) {
         row.RowCorpNo = FormatCorporateNumber(result.chosen->number);
         row.RowSourceUrl = DetailPageUrl(row.RowCorpNo);

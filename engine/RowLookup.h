@@ -5,6 +5,9 @@
 
 #include "RowFields.h"
 #include "RowReport.h"
+#include "RunFrontEnd.h"
+
+#include <optional>
 
 namespace quorrel {
 
@@ -17,6 +20,12 @@ public:
     // A row with a corporate number but no name or address: RowName, RowAddress and RowSourceUrl
     // are filled when the number is found.
     virtual RowReport FetchByNumber(RowFields& row) = 0;
+    // Why the run cannot go on after the row just looked up (listDone: it was the list's last);
+    // nothing when it can.
+    virtual std::optional<RunOutcome> RunEnding(bool listDone) const {
+        static_cast<void>(listDone);
+        return std::nullopt;
+    }
 };
 
 } // namespace quorrel

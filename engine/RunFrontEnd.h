@@ -2,6 +2,8 @@
 
 // What a front end (the window, the batch tool) gives a run of the worker, and what it gets back.
 
+#include "RowReport.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -20,6 +22,8 @@ struct RunSettings {
     std::filesystem::path listFileName;     // list file; read whole by the run
     bool rowHeader = false;                 // the first line of the list is a header
     std::string siteCookie;                 // cookie text for the site; may be empty
+    bool offline = false;                   // look rows up in the local index, never on the site
+    std::filesystem::path reportFileName;   // report of every row ("行","状態",...); none when empty
 };
 
 // How a run ended, from the engine's side. A run stopped through Terminate ends Normal too: the
@@ -31,6 +35,7 @@ enum class RunEnd {
     ScratchFileFailed,       // db/tmp.dat, which receives every page, cannot be created or written
     SiteUnreachable,         // three rows in a row got no answer, or no request got any response
     ReferenceDatabaseFailed, // db/qrl_data.db failed during a lookup
+    IndexFailed,             // the local index (offline run) is missing or cannot be read
     Failed,                  // anything else that went wrong
 };
 
@@ -42,6 +47,12 @@ struct RunOutcome {
     int rowsNotSearched = 0;
     // The list line (counted from 1) in which a NUL byte ended the list's text, or 0.
     std::size_t nulLine = 0;
+    // Rows written, by the state the report gives them (indexed by LookupState).
+    std::array<int, kLookupStateCount> stateCounts{};
+    // Offline runs: the dates (YYYYMMDD) of the index's full file and of its last diff (empty when
+    // none), for the note on where the data came from.
+    std::string indexFullDate{};
+    std::string indexDiffDate{};
 };
 
 // Implemented by a front end. BeginProgress, StepProgress, FinishRun and the lookups that use
@@ -68,6 +79,10 @@ public:
 inline constexpr const char* kPreparingStatus = "データ取得の準備中です。しばらくお待ちください。";
 // "電話番号リストより 3件/10件 処理中..."
 std::string ProgressStatusText(int rowsDone, int rowTotal);
+
+// The rows of a run by state, as the end of a run shows them: "一致 950件 / 複数候補 3件 / 該当なし 47件"
+// (states with no row left out; empty when there is none). UTF-8.
+std::string StateCountsText(const std::array<int, kLookupStateCount>& counts);
 
 // Message of a run that ended because the site did not answer.
 inline constexpr const char* kSiteUnreachableMessage =

@@ -3,14 +3,16 @@
 #include "AreaCityStore.h"
 #include "Cp932Text.h"
 #include "DataPaths.h"
-#include "DetailPage.h"
+#include "IndexSearch.h"
 #include "ListFile.h"
 #include "OutputFile.h"
-#include "SiteSearch.h"
+#include "ReportFile.h"
+#include "SiteLookup.h"
 #include "Unicommon.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -19,8 +21,7 @@ namespace quorrel {
 
 namespace {
 
-// A site that left this many rows in a row unanswered is taken as out of reach.
-constexpr int kUnansweredRowsLimit = 3;
+constexpr auto kOfflineProgressEvery = std::chrono::milliseconds(50);
 
 // Makes sure that the scratch file can be created before the first row, so that a data folder without
 // write access ends the run at once instead of leaving every row blank.
@@ -104,11 +105,16 @@ void TMyThread::Execute() {
         outcome = {RunEnd::ScratchFileFailed, error.what()};
     } catch (const RefDbError& error) {
         outcome = {RunEnd::ReferenceDatabaseFailed, error.what()};
+    } catch (const IndexError& error) {
+        outcome = {RunEnd::IndexFailed, error.what()};
     } catch (const std::exception& error) {
         outcome = {RunEnd::Failed, error.what()};
     }
     outcome.rowsNotSearched = rowsNotSearched_;
     outcome.nulLine = nulLine_;
+    outcome.stateCounts = stateCounts_;
+    outcome.indexFullDate = indexFullDate_;
+    outcome.indexDiffDate = indexDiffDate_;
     std::error_code ignored; // a scratch file that cannot be removed harms no later run
     std::filesystem::remove(scratchFile_, ignored);
     frontEnd_.isRunning = false;
@@ -117,9 +123,23 @@ void TMyThread::Execute() {
     Post([&frontEnd = frontEnd_, outcome = std::move(outcome)] { frontEnd.FinishRun(outcome); });
 }
 
+std::unique_ptr<RowLookup> TMyThread::MakeLookup() {
+    if (!settings_.offline) {
+        CheckScratchFile(scratchFile_);
+        return std::make_unique<SiteLookup>(static_cast<LookupContext&>(*this));
+    }
+    auto lookup = std::make_unique<IndexLookup>(ReferenceDatabase(), CorpIndexFile());
+    indexFullDate_ = lookup->Info().fullDate;
+    indexDiffDate_ = lookup->Info().diffDate;
+    return lookup;
+}
+
 std::optional<RunOutcome> TMyThread::ProcessList() {
-    CheckScratchFile(scratchFile_);
+    const std::unique_ptr<RowLookup> lookup = MakeLookup();
     OutputFile output(settings_.saveFileName);
+    std::optional<ReportFile> report;
+    if (!settings_.reportFileName.empty())
+        report.emplace(settings_.reportFileName);
     const ListText list = ReadListFile(settings_.listFileName);
     const std::vector<std::string>& lines = list.lines;
     nulLine_ = list.nulLine;
@@ -130,10 +150,8 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
     Synchronize([&] { frontEnd_.BeginProgress(rowTotal); });
 
     std::optional<RunOutcome> outcome;
-    int unansweredRows = 0;
-    bool requestMade = false;
-    bool siteResponded = false;
     int rowsDone = 0;
+    auto progressShown = std::chrono::steady_clock::now();
     for (std::size_t index = first; index < lines.size(); ++index) {
         row_.RowCorpNo.clear();
         row_.RowName.clear();
@@ -144,14 +162,9 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
         if (!fields.empty()) {
             PrepareRow(fields, settings_.cellCol, row_);
             MarkLostCharacters(list, index, settings_.cellCol, row_);
+            RowReport rowReport;
             try {
-                const SiteAnswer answer = DispatchRow();
-                requestMade |= answer != SiteAnswer::NoRequest;
-                siteResponded |= answer == SiteAnswer::Answered || answer == SiteAnswer::Unanswered;
-                if (answer == SiteAnswer::Answered)
-                    unansweredRows = 0;
-                else if (answer != SiteAnswer::NoRequest)
-                    ++unansweredRows;
+                rowReport = DispatchRow(*lookup);
             } catch (const RefDbError& error) {
                 // Without the code tables every further search would go out unnarrowed and quietly
                 // find less; the row keeps its list values and the run ends here.
@@ -159,37 +172,55 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
             } catch (const ResponseFileError& error) {
                 // Every further page would be lost the same way.
                 outcome = RunOutcome{RunEnd::ScratchFileFailed, error.what()};
+            } catch (const IndexError& error) {
+                outcome = RunOutcome{RunEnd::IndexFailed, error.what()};
             }
+            if (outcome)
+                rowReport = {LookupState::NotLookedUp, std::nullopt,
+                             cp932::FromUtf8("照会中の障害で実行が終了")};
+            ++stateCounts_[static_cast<std::size_t>(rowReport.state)];
             output.WriteRow(row_);
+            if (report)
+                report->WriteRow(index + 1, row_.RowCorpNo, rowReport);
         }
         ++rowsDone;
-        Synchronize([&] { frontEnd_.StepProgress(rowsDone, rowTotal); });
-
-        if (!outcome && unansweredRows >= kUnansweredRowsLimit)
-            outcome = RunOutcome{RunEnd::SiteUnreachable, kSiteUnreachableMessage};
-        if (outcome || Terminated())
+        if (!outcome)
+            outcome = lookup->RunEnding(false);
+        const bool stopping = outcome || Terminated();
+        // Offline, a row takes microseconds and a hand-over to the front end's thread far more: the
+        // progress goes over a few times a second, and always for the last row.
+        const auto now = std::chrono::steady_clock::now();
+        if (!settings_.offline || stopping || index + 1 == lines.size() ||
+            now - progressShown >= kOfflineProgressEvery) {
+            Synchronize([&] { frontEnd_.StepProgress(rowsDone, rowTotal); });
+            progressShown = now;
+        }
+        if (stopping)
             break;
     }
-    // However short the list: a run whose requests all went unanswered did not reach the site.
-    if (!outcome && !Terminated() && requestMade && !siteResponded)
-        outcome = RunOutcome{RunEnd::SiteUnreachable, kSiteUnreachableMessage};
+    if (!outcome && !Terminated())
+        outcome = lookup->RunEnding(true);
     output.Close();
+    if (report)
+        report->Close();
     return outcome;
 }
 
-SiteAnswer TMyThread::DispatchRow() {
+RowReport TMyThread::DispatchRow(RowLookup& lookup) {
+    static const std::string lossyName = cp932::FromUtf8("会社名にcp932で表せない文字があるため検索せず");
+    static const std::string nothingToLookUp = cp932::FromUtf8("会社名と住所、または法人番号がない");
     if (!row_.RowName.empty() && !row_.RowAddress.empty()) {
         // Searched without the character it lost, the name would be another company's, and could
         // bring that company's number; the row keeps its list values.
         if (row_.RowNameLossy) {
             ++rowsNotSearched_;
-            return SiteAnswer::NoRequest;
+            return {LookupState::NotLookedUp, std::nullopt, lossyName};
         }
-        return SearchCorpNo(row_, *this);
+        return lookup.Search(row_);
     }
     if (!row_.RowCorpNo.empty())
-        return FetchDetailPage(row_, *this);
-    return SiteAnswer::NoRequest;
+        return lookup.FetchByNumber(row_);
+    return {LookupState::NotLookedUp, std::nullopt, nothingToLookUp};
 }
 
 } // namespace quorrel

@@ -1,15 +1,18 @@
 #pragma once
 
-// The worker of an extraction run: reads the list file again, looks every row up on the site and
-// writes the output file, reporting to its front end through handed-over steps.
+// The worker of an extraction run: reads the list file again, looks every row up on the site (or,
+// offline, in the local index) and writes the output file and the report, reporting to its front end
+// through handed-over steps.
 
 #include "ListFile.h"
 #include "LookupContext.h"
 #include "RowFields.h"
+#include "RowLookup.h"
 #include "RunFrontEnd.h"
 #include "WorkerThread.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +43,10 @@ protected:
 private:
     // The row loop. Returns how the run ended when it ended early for a reason of its own.
     std::optional<RunOutcome> ProcessList();
+    // The lookups of the run: on the site, or in the local index with no hand-over at all.
+    std::unique_ptr<RowLookup> MakeLookup();
     // Looks the prepared row up by name and address, or by corporate number.
-    SiteAnswer DispatchRow();
+    RowReport DispatchRow(RowLookup& lookup);
 
     // LookupContext
     void Synchronize(const std::function<void()>& step) override { WorkerThread::Synchronize(step); }
@@ -55,6 +60,9 @@ private:
     RowFields row_;
     int rowsNotSearched_ = 0; // rows whose company name lost a character (RowNameLossy)
     std::size_t nulLine_ = 0; // the list line that a NUL byte ended, or 0
+    std::array<int, kLookupStateCount> stateCounts_{};
+    std::string indexFullDate_; // offline: the index the rows were looked up in
+    std::string indexDiffDate_;
 };
 
 } // namespace quorrel

@@ -31,7 +31,10 @@ struct ImportPlan {
 };
 
 std::string Quoted(const fs::path& file) {
-    return "\"" + file.string() + "\"";
+    std::string quoted = "\"";
+    quoted += file.string();
+    quoted += '"';
+    return quoted;
 }
 
 std::optional<BulkFileName> KindAndDate(const fs::path& file) {

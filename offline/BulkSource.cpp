@@ -38,7 +38,10 @@ private:
 };
 
 std::string Quoted(const std::filesystem::path& file) {
-    return "\"" + file.string() + "\"";
+    std::string quoted = "\"";
+    quoted += file.string();
+    quoted += '"';
+    return quoted;
 }
 
 std::string SystemReason(int error) {

@@ -10,14 +10,17 @@ namespace {
 
 constexpr std::size_t kListedCandidates = 10;
 
-bool InArea(const Corporation& corporation, const RowArea& area) {
+bool CodesMatch(const Corporation& corporation, const RowArea& area) {
     if (area.prefectureCode && corporation.prefectureCode != area.prefectureCode)
         return false;
-    if (!area.cityCodes.empty() &&
-        (!corporation.cityCode || std::find(area.cityCodes.begin(), area.cityCodes.end(),
-                                            *corporation.cityCode) == area.cityCodes.end()))
-        return false;
-    return area.rowPref.empty() || corporation.address.find(area.rowPref) != std::string::npos;
+    return area.cityCodes.empty() ||
+           (corporation.cityCode && std::find(area.cityCodes.begin(), area.cityCodes.end(),
+                                              *corporation.cityCode) != area.cityCodes.end());
+}
+
+bool InArea(const Corporation& corporation, const RowArea& area) {
+    return CodesMatch(corporation, area) &&
+           (area.rowPref.empty() || corporation.address.find(area.rowPref) != std::string::npos);
 }
 
 std::string CandidateList(const std::vector<const Corporation*>& candidates) {
@@ -46,6 +49,10 @@ std::string NamesakesNote(int elsewhere, int hidden) {
 }
 
 } // namespace
+
+bool MayBeInArea(const Corporation& corporation, const RowArea& area) {
+    return !corporation.hidden && CodesMatch(corporation, area);
+}
 
 SearchResult ChooseCandidate(const std::vector<Corporation>& sameName, const RowArea& area) {
     std::vector<const Corporation*> open;

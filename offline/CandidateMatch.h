@@ -14,8 +14,9 @@ namespace quorrel {
 // Where the row's address puts the corporation.
 struct RowArea {
     std::optional<int> prefectureCode;
-    // The row's city code; for a designated city named as a whole (札幌市) also the codes of its
-    // wards, under which the register files its corporations. Empty: any city.
+    // The codes the row's city can stand for: of each municipality of that name in the prefecture,
+    // and for a designated city named as a whole (札幌市) of its wards, under which the register files
+    // its corporations. Empty: any city.
     std::vector<int> cityCodes;
     std::string rowPref; // prefecture name cut from the address, UTF-8; may be empty
 };
@@ -24,6 +25,10 @@ struct SearchResult {
     RowReport report;
     std::optional<Corporation> chosen;
 };
+
+// Whether a namesake known by its codes alone could be a candidate: not hidden, and in the row's
+// prefecture and city where the row has them.
+bool MayBeInArea(const Corporation& corporation, const RowArea& area);
 
 // Of the corporations that share the row's name key (by ascending number), the candidates are those
 // not hidden from search whose prefecture code and city code equal the row's where the row has them

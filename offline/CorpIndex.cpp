@@ -2,12 +2,14 @@
 
 #include "NameKey.h"
 
+#include <charconv>
+
 namespace quorrel {
 
 namespace {
 
 // Raised whenever the layout changes, so that an older file is refused instead of misread.
-constexpr const char* kFormat = "1";
+constexpr const char* kFormat = "2";
 
 constexpr const char* kColumns =
     "number, name, address, outside, pref_code, city_code, close_date, successor, hidden";
@@ -55,7 +57,10 @@ void CreateIndexTables(IndexDatabase& database) {
 }
 
 void CreateNameIndex(IndexDatabase& database) {
-    database.Execute("CREATE INDEX corporation_by_name ON corporation (name_hash)");
+    // With the codes and the hidden flag in the index, a search reads whole rows only for the
+    // namesakes in the row's prefecture and city.
+    database.Execute(
+        "CREATE INDEX corporation_by_name ON corporation (name_hash, pref_code, city_code, hidden)");
 }
 
 IndexInfo ReadIndexInfo(IndexDatabase& database) {
@@ -72,7 +77,8 @@ IndexInfo ReadIndexInfo(IndexDatabase& database) {
     IndexInfo info;
     info.fullDate = Meta(database, "full_date");
     info.diffDate = Meta(database, "diff_date");
-    info.corporations = std::stoll("0" + Meta(database, "corporations"));
+    const std::string corporations = Meta(database, "corporations");
+    std::from_chars(corporations.data(), corporations.data() + corporations.size(), info.corporations);
     auto sources = database.Prepare("SELECT name, kind, date, rows FROM source_file ORDER BY position");
     while (sources.Step()) {
         info.sources.push_back({sources.Text(0), sources.Text(1) == "diff" ? BulkKind::Diff : BulkKind::Full,
@@ -114,9 +120,14 @@ CorpIndex::CorpIndex(const std::filesystem::path& file)
     : database_(OpenForReading(file)), info_(ReadIndexInfo(database_)),
       byNumber_(database_.Prepare(
           (std::string("SELECT ") + kColumns + " FROM corporation WHERE number = ?").c_str())),
-      byName_(database_.Prepare(
-          (std::string("SELECT ") + kColumns + " FROM corporation WHERE name_hash = ? ORDER BY number")
-              .c_str())) {}
+      byName_(database_.Prepare("SELECT number, pref_code, city_code, hidden FROM corporation WHERE "
+                                "name_hash = ? ORDER BY number")) {
+    // A run asks thousands of times a second. Held for the life of the connection, the read lock is
+    // taken once instead of at every statement, and the pages read stay valid without a look at the
+    // file's header each time (no import can change the file meanwhile: it takes the single-instance
+    // lock, as a run does).
+    database_.Execute("PRAGMA locking_mode = EXCLUSIVE");
+}
 
 std::optional<Corporation> CorpIndex::ByNumber(std::int64_t number) {
     byNumber_.Bind(1, number);
@@ -127,16 +138,31 @@ std::optional<Corporation> CorpIndex::ByNumber(std::int64_t number) {
     return found;
 }
 
-std::vector<Corporation> CorpIndex::ByNameKey(std::string_view key) {
+std::vector<Corporation> CorpIndex::ByNameKey(std::string_view key, const NeedsRow& needsRow) {
     byName_.Bind(1, NameKeyHash(key));
-    std::vector<Corporation> found;
+    std::vector<Corporation> filed;
     while (byName_.Step()) {
-        Corporation corporation = ReadCorporation(byName_);
-        // Equal hashes of different keys are possible, if rare.
-        if (NameKey(corporation.name) == key)
-            found.push_back(std::move(corporation));
+        Corporation corporation;
+        corporation.number = byName_.Integer(0);
+        if (!byName_.IsNull(1))
+            corporation.prefectureCode = static_cast<int>(byName_.Integer(1));
+        if (!byName_.IsNull(2))
+            corporation.cityCode = static_cast<int>(byName_.Integer(2));
+        corporation.hidden = byName_.Integer(3) != 0;
+        filed.push_back(std::move(corporation));
     }
     byName_.Reset();
+
+    std::vector<Corporation> found;
+    for (auto& corporation : filed) {
+        if (needsRow && !needsRow(corporation)) {
+            found.push_back(std::move(corporation));
+            continue;
+        }
+        // Equal hashes of different keys are possible, if rare.
+        if (auto whole = ByNumber(corporation.number); whole && NameKey(whole->name) == key)
+            found.push_back(std::move(*whole));
+    }
     return found;
 }
 

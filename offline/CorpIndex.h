@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,14 @@ public:
     explicit CorpIndex(const std::filesystem::path& file);
 
     std::optional<Corporation> ByNumber(std::int64_t number);
+    // Asked of a namesake known only from the name index (number, codes, hidden flag): whether its
+    // whole row is needed.
+    using NeedsRow = std::function<bool(const Corporation&)>;
+
     // The corporations whose name has this key (see NameKey), hidden ones too, by ascending number.
-    std::vector<Corporation> ByNameKey(std::string_view key);
+    // Those needsRow turns down (none when it is empty) come as the name index has them, without
+    // name, address or close date, and unchecked against a rare equal hash of another key.
+    std::vector<Corporation> ByNameKey(std::string_view key, const NeedsRow& needsRow = {});
     const IndexInfo& Info() const { return info_; }
 
 private:

@@ -2,8 +2,11 @@
 
 #include "Cp932Text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <utility>
 
 namespace quorrel {
@@ -21,13 +24,28 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 constexpr const char* kPrefectureOfCity =
     "SELECT T01_AREA.AreaName FROM T01_AREA INNER JOIN T02_CITY ON T01_AREA.AreaKey = T02_CITY.AreaKey "
     "WHERE T02_CITY.CityName Like ? ESCAPE '\\'";
+// The same statement, for a city without ASCII letters (the only ones LIKE folds): its matches are
+// exactly the names between the city's and the city's followed by the highest character, which the
+// name index finds without reading the whole table; sorted back into the table's order, so that the
+// first row is the one the statement above returns first.
+constexpr const char* kPrefectureOfCityInRange =
+    "SELECT T01_AREA.AreaName FROM T01_AREA INNER JOIN T02_CITY ON T01_AREA.AreaKey = T02_CITY.AreaKey "
+    "WHERE T02_CITY.CityName >= ?2 AND T02_CITY.CityName < ?2 || ?3 AND T02_CITY.CityName Like ?1 ESCAPE "
+    "'\\' "
+    "ORDER BY +T02_CITY.rowid";
+constexpr const char* kHighestCharacter = "\xF4\x8F\xBF\xBF"; // U+10FFFF in UTF-8
 constexpr const char* kPrefectureCode = "SELECT AreaKey FROM T01_AREA WHERE AreaName = ?";
 constexpr const char* kCityCode =
     "SELECT T02_CITY.CityCode, T01_AREA.AreaName, T02_CITY.CityName FROM T02_CITY INNER JOIN T01_AREA ON "
     "T02_CITY.AreaKey = T01_AREA.AreaKey WHERE ((T01_AREA.AreaName = ?) AND (T02_CITY.CityName = ?))";
-constexpr const char* kWardCodes =
-    "SELECT T02_CITY.CityCode FROM T02_CITY INNER JOIN T01_AREA ON T02_CITY.AreaKey = T01_AREA.AreaKey "
-    "WHERE T01_AREA.AreaName = ? AND T02_CITY.CityName LIKE ? ESCAPE '\\' ORDER BY T02_CITY.CityCode";
+// The city's own rows, and for a city the names that begin with its name and end in 区: those lie
+// between the city's name and the name followed by the highest character, in the byte order of the
+// name index.
+constexpr const char* kCityCodesWithin =
+    "SELECT DISTINCT T02_CITY.CityCode FROM T02_CITY INNER JOIN T01_AREA ON T02_CITY.AreaKey = "
+    "T01_AREA.AreaKey "
+    "WHERE T01_AREA.AreaName = ?1 AND (T02_CITY.CityName = ?2 OR (?2 LIKE '%市' AND T02_CITY.CityName > ?2 "
+    "AND T02_CITY.CityName < ?2 || ?3 AND substr(T02_CITY.CityName, -1) = '区')) ORDER BY T02_CITY.CityCode";
 
 // The name as a LIKE prefix: its own % and _ (and the escape character) match only themselves.
 // Done on the UTF-8 form, where a backslash byte is always a backslash (in cp932 it can be the
@@ -57,6 +75,35 @@ RefDbError DatabaseProblem(const std::filesystem::path& file, const char* what, 
 
 } // namespace
 
+namespace {
+
+// Answers once read, by what was asked. The tables never change while the program runs, so an answer
+// holds for good; and a list names the same few hundred cities again and again, which an offline
+// run would otherwise ask the file for at every row. Bounded, for lists of odd addresses.
+template <typename Value> class Remembered {
+public:
+    template <typename Read> Value Get(const std::string& key, Read read) {
+        if (const auto found = answers_.find(key); found != answers_.end())
+            return found->second;
+        if (answers_.size() >= kMostAnswers)
+            answers_.clear();
+        return answers_.emplace(key, read()).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMostAnswers = 4096;
+    std::unordered_map<std::string, Value> answers_;
+};
+
+std::string PairKey(std::string_view prefecture, std::string_view city) {
+    std::string key(prefecture);
+    key += '\0'; // no list text holds a NUL byte: it ends the list
+    key.append(city);
+    return key;
+}
+
+} // namespace
+
 struct AreaCityStore::Connection {
     // Read-only: a missing file is an error here and is never created.
     explicit Connection(const std::filesystem::path& file) {
@@ -67,6 +114,10 @@ struct AreaCityStore::Connection {
             throw DatabaseProblem(file, "cannot be opened", raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
     }
     std::unique_ptr<sqlite3, DatabaseCloser> db;
+    Remembered<std::string> prefectureOfCity;
+    Remembered<std::string> prefectureCode;
+    Remembered<std::string> cityCode;
+    Remembered<std::vector<std::string>> cityCodesWithin;
 };
 
 AreaCityStore::AreaCityStore(std::filesystem::path databaseFile) : file_(std::move(databaseFile)) {}
@@ -132,35 +183,52 @@ AreaCityStore::Connection& AreaCityStore::Connected() {
 }
 
 std::string AreaCityStore::PrefectureOfCity(std::string_view city) {
-    Query query(Connected().db.get(), file_, kPrefectureOfCity);
-    query.Bind(1, LikePrefixPattern(cp932::ToUtf8(city)));
-    return query.Step() ? query.Text(0) : std::string();
+    Connection& connection = Connected();
+    return connection.prefectureOfCity.Get(std::string(city), [&] {
+        const std::string name = cp932::ToUtf8(city);
+        const bool asciiLetters = std::any_of(
+            name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+        Query query(connection.db.get(), file_, asciiLetters ? kPrefectureOfCity : kPrefectureOfCityInRange);
+        query.Bind(1, LikePrefixPattern(name));
+        if (!asciiLetters) {
+            query.Bind(2, name);
+            query.Bind(3, kHighestCharacter);
+        }
+        return query.Step() ? query.Text(0) : std::string();
+    });
 }
 
 std::string AreaCityStore::PrefectureCode(std::string_view prefecture) {
-    Query query(Connected().db.get(), file_, kPrefectureCode);
-    query.Bind(1, cp932::ToUtf8(prefecture));
-    return query.Step() ? FormatAreaKey(query.Integer(0)) : std::string();
+    Connection& connection = Connected();
+    return connection.prefectureCode.Get(std::string(prefecture), [&] {
+        Query query(connection.db.get(), file_, kPrefectureCode);
+        query.Bind(1, cp932::ToUtf8(prefecture));
+        return query.Step() ? FormatAreaKey(query.Integer(0)) : std::string();
+    });
 }
 
 std::string AreaCityStore::CityCode(std::string_view prefecture, std::string_view city) {
-    Query query(Connected().db.get(), file_, kCityCode);
-    query.Bind(1, cp932::ToUtf8(prefecture));
-    query.Bind(2, cp932::ToUtf8(city));
-    return query.Step() ? query.Text(0) : std::string();
+    Connection& connection = Connected();
+    return connection.cityCode.Get(PairKey(prefecture, city), [&] {
+        Query query(connection.db.get(), file_, kCityCode);
+        query.Bind(1, cp932::ToUtf8(prefecture));
+        query.Bind(2, cp932::ToUtf8(city));
+        return query.Step() ? query.Text(0) : std::string();
+    });
 }
 
-std::vector<std::string> AreaCityStore::WardCodes(std::string_view prefecture, std::string_view city) {
-    std::vector<std::string> codes;
-    const std::string name = cp932::ToUtf8(city);
-    if (!name.ends_with("市"))
+std::vector<std::string> AreaCityStore::CityCodesWithin(std::string_view prefecture, std::string_view city) {
+    Connection& connection = Connected();
+    return connection.cityCodesWithin.Get(PairKey(prefecture, city), [&] {
+        std::vector<std::string> codes;
+        Query query(connection.db.get(), file_, kCityCodesWithin);
+        query.Bind(1, cp932::ToUtf8(prefecture));
+        query.Bind(2, cp932::ToUtf8(city));
+        query.Bind(3, kHighestCharacter);
+        while (query.Step())
+            codes.push_back(query.Text(0));
         return codes;
-    Query query(Connected().db.get(), file_, kWardCodes);
-    query.Bind(1, cp932::ToUtf8(prefecture));
-    query.Bind(2, LikePrefixPattern(name) + "区");
-    while (query.Step())
-        codes.push_back(query.Text(0));
-    return codes;
+    });
 }
 
 } // namespace quorrel

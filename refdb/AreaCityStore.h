@@ -31,9 +31,10 @@ public:
     std::string PrefectureCode(std::string_view prefecture);
     // CityCode of the city in the prefecture; empty when none.
     std::string CityCode(std::string_view prefecture, std::string_view city);
-    // CityCodes of the wards of a designated city (札幌市 -> 札幌市中央区, 札幌市北区, ...) in the
-    // prefecture; none for any other city.
-    std::vector<std::string> WardCodes(std::string_view prefecture, std::string_view city);
+    // Every CityCode the name can stand for in the prefecture: of each municipality of that name (北海道
+    // has two 泊村) and, for a designated city (札幌市), of each of its wards (札幌市中央区, ...).
+    // Ascending; none when the name is unknown.
+    std::vector<std::string> CityCodesWithin(std::string_view prefecture, std::string_view city);
 
     bool IsOpen() const;
 

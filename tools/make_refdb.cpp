@@ -142,6 +142,11 @@ void WriteDatabase(const std::filesystem::path& file, const Table& areas, const 
     Execute(db.get(), "CREATE TABLE T02_CITY (AreaKey INTEGER, CityCode TEXT, CityName TEXT)");
     InsertRows(db.get(), areas);
     InsertRows(db.get(), cities);
+    // An offline run asks for thousands of cities a second: names and the join are looked up in
+    // indexes instead of reading the tables. Results come in the same order as without them.
+    Execute(db.get(), "CREATE INDEX T01_AREA_AreaName ON T01_AREA (AreaName)");
+    Execute(db.get(), "CREATE INDEX T01_AREA_AreaKey ON T01_AREA (AreaKey)");
+    Execute(db.get(), "CREATE INDEX T02_CITY_CityName ON T02_CITY (CityName)");
     Execute(db.get(), "COMMIT");
     if (sqlite3_close_v2(db.release()) != SQLITE_OK)
         throw std::runtime_error("cannot finish " + file.string());

@@ -650,6 +650,12 @@ private:
         }
         for (std::size_t i = lines.size(); i > 1; --i)
             std::swap(lines[i - 1], lines[random_.Below(i)]);
+        // The number column must hold a number within the lines a preview shows, as the start of a run
+        // checks.
+        const auto numberRow = std::find_if(lines.begin(), lines.end(),
+                                            [](const std::string& line) { return line.starts_with(",,"); });
+        if (numberRow != lines.end())
+            std::iter_swap(lines.begin(), numberRow);
         std::string text = quorrel::cp932::FromUtf8("会社名,住所,法人番号") + "\r\n";
         for (const auto& line : lines)
             text += quorrel::cp932::FromUtf8(line) + "\r\n";

@@ -9,7 +9,7 @@ bin/quorrel_bulk_sample). CACHE_DIR keeps the generated register and list betwee
 they are made there on the first run (fixed seed, a few minutes).
 
 Prints: import time, peak memory and index size; the lookup's rows per second including start-up and
-after it, and its peak memory; the states of the report; the time the same list takes online at the
+after it (the first run after the import, and the best of three), and its peak memory; the states of the report; the time the same list takes online at the
 site's pacing (0.6 s per searched row, 1 s per number row). Needs /usr/bin/time (Debian: time).
 """
 
@@ -91,9 +91,13 @@ def main():
 
         total, searched, numbers = row_kinds(cache / "list.csv")
         run = [str(cli), "--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2"]
-        code, lookup_wall, lookup_peak = measured(
-            run + ["--report", str(work / "report.csv"), str(cache / "list.csv"), str(work / "out.csv")], env,
-            work / "lookup.log")
+        # Three runs: the first right after the import, then with the index's pages in the system's cache.
+        runs = [measured(run + ["--report", str(work / "report.csv"), str(cache / "list.csv"),
+                                str(work / "out.csv")], env, work / "lookup.log") for _ in range(3)]
+        code = max(r[0] for r in runs)
+        first_wall = runs[0][1]
+        lookup_wall = min(r[1] for r in runs)
+        lookup_peak = max(r[2] for r in runs)
         lookup = None
         if code == 0:
             # Start-up alone: the same command on a list of one row.
@@ -118,7 +122,8 @@ def main():
         if lookup:
             startup_wall, states = lookup
             after = max(lookup_wall - startup_wall, 1e-6)
-            print(f"lookup:   {lookup_wall:7.2f} s, {total / lookup_wall:8.0f} rows/s with start-up (aim >= 5,000)")
+            print(f"lookup:   {first_wall:7.2f} s, {total / first_wall:8.0f} rows/s with start-up, first run after the import")
+            print(f"          {lookup_wall:7.2f} s, {total / lookup_wall:8.0f} rows/s with start-up, best of 3 (aim >= 5,000)")
             print(f"          start-up {startup_wall:.2f} s; {total / after:8.0f} rows/s after it (aim >= 20,000)")
             print(f"          {lookup_peak:7.0f} MiB peak memory (aim <= 100 MiB)")
             print("states:   " + ", ".join(f"{state} {count}" for state, count in states.most_common()))

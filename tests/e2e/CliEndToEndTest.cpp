@@ -1,5 +1,6 @@
 // quorrel-cli as a user runs it: the built binary, a list file, the stand-in of the site.
 
+#include "CliProcess.h"
 #include "Cp932Text.h"
 #include "InstanceLock.h"
 #include "StandInSite.h"
@@ -64,46 +65,14 @@ protected:
 
     // Starts the batch tool with arguments, behind launcher (a program and its arguments) when given.
     pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {}) {
-        std::vector<std::string> args = launcher;
-        args.push_back(QUORREL_CLI);
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::map<std::string, std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            const auto equals = text.find('=');
-            variables[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
-        }
-        for (const auto& [name, value] : env_)
-            variables[name] = value;
-        std::vector<std::string> envTexts;
-        for (const auto& [name, value] : variables)
-            envTexts.push_back(name + "=" + value);
-        std::vector<char*> argv, envp;
-        for (auto& text : args)
-            argv.push_back(text.data());
-        argv.push_back(nullptr);
-        for (auto& text : envTexts)
-            envp.push_back(text.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder_ / "stdout.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder_ / "stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(error, 0) << "cannot start " << argv[0];
+        test::CliLaunch launch = test::LaunchIn(folder_, QUORREL_CLI, arguments, env_);
+        launch.launcher = launcher;
+        const pid_t pid = test::StartProcess(launch);
+        EXPECT_GT(pid, 0) << "cannot start " << QUORREL_CLI;
         return pid;
     }
 
-    static int Wait(pid_t pid) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    static int Wait(pid_t pid) { return test::WaitForProcess(pid); }
 
     int Run(const std::vector<std::string>& arguments) { return Wait(Spawn(arguments)); }
 
@@ -147,7 +116,9 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
                            ",,８１０００００００１３４４\r\n"                    // detail, full-width digits
                            "名前だけ,,9999999999999\r\n"); // detail of an unknown number
     std::ofstream(folder_ / "out.csv") << "an earlier output that is replaced";
-    EXPECT_EQ(Run({"--name-col", "0", "--address-col=1", "--number-col", "2", list.string(), Path("out")}), 0)
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col=1", "--number-col", "2", "--report", Path("report.csv"),
+                   list.string(), Path("out")}),
+              0)
         << Stderr();
     EXPECT_EQ(Output(),
               kHeader + "\"5100000003046\",\"（株）さくら物産\",\"大阪府大阪市北区梅田\",\"" +
@@ -159,9 +130,29 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
                   "\"\r\n"
                   "\"9999999999999\",\"名前だけ\",\"\",\"" +
                   Url("9999999999999") + "\"\r\n");
+    // Online, how many results had the name is not known.
+    EXPECT_EQ(Output("report.csv"), "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
+                                    "\"2\",\"一致\",\"5100000003046\",\"\",\"\"\r\n"
+                                    "\"3\",\"該当なし\",\"1111111111111\",\"\",\"\"\r\n"
+                                    "\"5\",\"番号一致\",\"8100000001344\",\"\",\"\"\r\n"
+                                    "\"6\",\"番号なし\",\"9999999999999\",\"\",\"\"\r\n");
     EXPECT_NE(Stderr().find("データ取得の準備中です。しばらくお待ちください。\n"), std::string::npos);
     EXPECT_NE(Stderr().find("電話番号リストより 5件/5件 処理中...\n"), std::string::npos);
+    EXPECT_NE(Stderr().find("一致 1件 / 該当なし 1件 / 番号一致 1件 / 番号なし 1件\n"), std::string::npos);
+    EXPECT_EQ(Stderr().find("出典："), std::string::npos) << "online, the data comes from the site itself";
     EXPECT_EQ(Site().Violations(), std::vector<std::string>{});
+}
+
+TEST_F(CliRun, ReportSaysWhenTheSiteGaveNoAnswer) {
+    env_["QUORREL_SITE_URL"] = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    const auto list = List("n,a,c\n名前だけ,,\nあ,東京都港区,\n,,2100000001011\n");
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", "--number-col", "2", "--report",
+                   Path("report.csv"), list.string(), Path("out.csv")}),
+              5);
+    EXPECT_EQ(Output("report.csv"), "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
+                                    "\"2\",\"対象外\",\"\",\"\",\"会社名と住所、または法人番号がない\"\r\n"
+                                    "\"3\",\"該当なし\",\"\",\"\",\"応答なし\"\r\n"
+                                    "\"4\",\"番号なし\",\"2100000001011\",\"\",\"応答なし\"\r\n");
 }
 
 TEST_F(CliRun, UnreachableSiteEndsTheRun) {

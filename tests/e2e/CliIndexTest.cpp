@@ -1,22 +1,19 @@
 // quorrel-cli --import and --index-info as a user runs them, on small fictional bulk files.
 
 #include "BulkFixture.h"
+#include "CliProcess.h"
+#include "Cp932Text.h"
 #include "InstanceLock.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace quorrel {
 namespace {
@@ -46,7 +43,10 @@ protected:
                                             testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "db");
-        env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()}, {"XDG_RUNTIME_DIR", folder_.string()}};
+        // The site's own address, whatever other tests of this program have set.
+        env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
+                {"XDG_RUNTIME_DIR", folder_.string()},
+                {"QUORREL_SITE_URL", "https://www.houjin-bangou.nta.go.jp/"}};
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -59,57 +59,19 @@ protected:
     }
 
     // Starts the tool; a file size limit (bytes) stands in for a disk that fills.
-    pid_t Start(const std::vector<std::string>& arguments,
-                std::optional<rlim_t> fileSizeLimit = std::nullopt) {
-        std::vector<std::string> args{QUORREL_CLI};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::map<std::string, std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            const auto equals = text.find('=');
-            variables[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
-        }
-        for (const auto& [name, value] : env_)
-            variables[name] = value;
-        std::vector<std::string> envTexts;
-        for (const auto& [name, value] : variables)
-            envTexts.push_back(name + "=" + value);
-        std::vector<char*> argv, envp;
-        for (auto& text : args)
-            argv.push_back(text.data());
-        argv.push_back(nullptr);
-        for (auto& text : envTexts)
-            envp.push_back(text.data());
-        envp.push_back(nullptr);
-        const std::string out = (folder_ / "stdout.txt").string();
-        const std::string err = (folder_ / "stderr.txt").string();
-        fs::remove(out); // never read the run before's
-        fs::remove(err);
-
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(outFd, STDOUT_FILENO);
-            ::dup2(errFd, STDERR_FILENO);
-            if (fileSizeLimit) {
-                // Writes past the limit then fail with EFBIG instead of killing the process.
-                std::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{*fileSizeLimit, *fileSizeLimit};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
+    pid_t Start(const std::vector<std::string>& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt,
+                const std::vector<std::string>& launcher = {}) {
+        test::CliLaunch launch = test::LaunchIn(folder_, QUORREL_CLI, arguments, env_);
+        launch.launcher = launcher;
+        launch.fileSizeLimit = fileSizeLimit;
+        fs::remove(launch.stdoutFile); // never read the run before's
+        fs::remove(launch.stderrFile);
+        const pid_t pid = test::StartProcess(launch);
         EXPECT_GT(pid, 0);
         return pid;
     }
 
-    static int Wait(pid_t pid) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    static int Wait(pid_t pid) { return test::WaitForProcess(pid); }
 
     int Run(const std::vector<std::string>& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
         return Wait(Start(arguments, fileSizeLimit));
@@ -214,6 +176,134 @@ TEST_F(CliIndex, InterruptCancelsTheImport) {
     EXPECT_TRUE(Holds(Stderr(), "The import was cancelled.")) << Stderr();
     EXPECT_TRUE(test::ReadBytes(Index()) == before);
     EXPECT_FALSE(fs::exists(Index().string() + ".new"));
+}
+
+// A small register and a list with a row for every state of the report.
+class CliOffline : public CliIndex {
+protected:
+    void SetUp() override {
+        CliIndex::SetUp();
+        fs::copy_file(QUORREL_TEST_REFDB, folder_ / "db" / "qrl_data.db");
+    }
+
+    void ImportRegister() {
+        const std::vector<BulkLine> lines = {
+            {1, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内１丁目１番１号", "13", "101"},
+            {2, kSakura1, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "梅田１丁目", "27", "127"},
+            {3, kSakura2, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "中之島２丁目", "27", "127"},
+            {4, kKaede, "21", "かえで合資会社", "京都府", "京都市北区", "紫野", "26", "101", "",
+             "2020-03-31"},
+        };
+        ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", lines).string(),
+                       Zip("diff_20261201.zip", {lines[0]}).string()}),
+                  0)
+            << Stderr();
+    }
+
+    // A UTF-8 list: every state, a blank line, a name cp932 cannot hold.
+    fs::path List() const {
+        const auto file = folder_ / "list.csv";
+        test::WriteBytes(file, "会社名,住所,法人番号\r\n"
+                               "(株)あおば商事,東京都千代田区丸の内1-1,\r\n"
+                               "さくら物産株式会社,大阪府大阪市北区梅田,1111111111111\r\n"
+                               "\r\n"
+                               "存在しない株式会社,東京都千代田区,\r\n"
+                               "かえで合資会社,京都府京都市北区紫野,\r\n" +
+                                   (",," + kAoba + "\r\n") + (",,1" + kAoba.substr(1) + "\r\n") +
+                                   "名前だけ,,\r\n"
+                                   "株式会社𠮷野屋,東京都中央区,\r\n");
+        return file;
+    }
+
+    std::string Cp932File(const std::string& name) const {
+        return cp932::ToUtf8(test::ReadBytes(folder_ / name));
+    }
+
+    static std::string Url(const std::string& number) {
+        return "https://www.houjin-bangou.nta.go.jp/henkorireki-johoto.html?selHouzinNo=" + number;
+    }
+
+    std::string ExpectedOutput() const {
+        return "\"法人番号\",\"会社名\",\"住所\",\"取得元URL\"\r\n"
+               "\"" +
+               kAoba + "\",\"（株）あおば商事\",\"東京都千代田区丸の内1-1\",\"" + Url(kAoba) +
+               "\"\r\n"
+               "\"1111111111111\",\"さくら物産株式会社\",\"大阪府大阪市北区梅田\",\"\"\r\n"
+               "\"\",\"存在しない株式会社\",\"東京都千代田区\",\"\"\r\n"
+               "\"" +
+               kKaede + "\",\"かえで合資会社\",\"京都府京都市北区紫野\",\"" + Url(kKaede) +
+               "\"\r\n"
+               "\"" +
+               kAoba + "\",\"株式会社あおば商事\",\"東京都千代田区丸の内１丁目１番１号\",\"" + Url(kAoba) +
+               "\"\r\n"
+               "\"1" +
+               kAoba.substr(1) +
+               "\",\"\",\"\",\"\"\r\n"
+               "\"\",\"名前だけ\",\"\",\"\"\r\n"
+               "\"\",\"株式会社野屋\",\"東京都中央区\",\"\"\r\n";
+    }
+
+    static inline const std::string kAoba = CorporateNumber("000012050002");
+    static inline const std::string kSakura1 = CorporateNumber("000012050003");
+    static inline const std::string kSakura2 = CorporateNumber("000012050004");
+    static inline const std::string kKaede = CorporateNumber("000012050005");
+};
+
+TEST_F(CliOffline, RunWritesTheOutputAndAReportOfEveryRow) {
+    ImportRegister();
+    EXPECT_EQ(Run({"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2", "--report",
+                   (folder_ / "report.csv").string(), List().string(), (folder_ / "out.csv").string()}),
+              0)
+        << Stderr();
+    EXPECT_EQ(Cp932File("out.csv"), ExpectedOutput());
+    EXPECT_EQ(Cp932File("report.csv"),
+              "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
+              "\"2\",\"一致\",\"" +
+                  kAoba +
+                  "\",\"1\",\"\"\r\n"
+                  "\"3\",\"複数候補\",\"1111111111111\",\"2\",\"" +
+                  kSakura2 + " " + kSakura1 +
+                  "\"\r\n"
+                  "\"5\",\"該当なし\",\"\",\"0\",\"\"\r\n"
+                  "\"6\",\"一致（閉鎖）\",\"" +
+                  kKaede +
+                  "\",\"1\",\"閉鎖 2020-03-31\"\r\n"
+                  "\"7\",\"番号一致\",\"" +
+                  kAoba +
+                  "\",\"1\",\"\"\r\n"
+                  "\"8\",\"番号なし\",\"1" +
+                  kAoba.substr(1) +
+                  "\",\"0\",\"法人番号の検査用数字が合わない\"\r\n"
+                  "\"9\",\"対象外\",\"\",\"\",\"会社名と住所、または法人番号がない\"\r\n"
+                  "\"10\",\"対象外\",\"\",\"\",\"会社名にcp932で表せない文字があるため検索せず\"\r\n");
+    for (const char* part :
+         {"一致 1件 / 一致（閉鎖） 1件 / 複数候補 1件 / 該当なし 1件 / 番号一致 1件 / 番号なし 1件 / 対象外 "
+          "2件",
+          "出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）",
+          "国税庁の法人番号公表サイトのデータを加工して作成",
+          "（全件データ 2026-11-30、差分データ 2026-12-01 まで）"})
+        EXPECT_TRUE(Holds(Stderr(), part)) << part << "\n" << Stderr();
+}
+
+TEST_F(CliOffline, RunNeedsNoNetworkInterface) {
+    // A network namespace of its own has no interface but a loopback that is down.
+    if (Wait(Start({}, std::nullopt, {"unshare", "-n", "true"})) != 0)
+        GTEST_SKIP() << "unshare -n is not permitted here (it needs root or user namespaces)";
+    ImportRegister();
+    EXPECT_EQ(Wait(Start({"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2",
+                          List().string(), (folder_ / "out.csv").string()},
+                         std::nullopt, {"unshare", "-n"})),
+              0)
+        << Stderr();
+    EXPECT_EQ(Cp932File("out.csv"), ExpectedOutput());
+}
+
+TEST_F(CliOffline, RunWithoutAnIndexSaysHowToMakeOne) {
+    EXPECT_EQ(Run({"--offline", "--name-col", "0", "--address-col", "1", List().string(),
+                   (folder_ / "out.csv").string()}),
+              3);
+    EXPECT_TRUE(Holds(Stderr(), "quorrel-cli --import 00_zenkoku_all_YYYYMMDD.zip")) << Stderr();
+    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
 }
 
 TEST_F(CliIndex, ImportTakesTheSingleInstanceLock) {

@@ -47,32 +47,47 @@ BulkLine::BulkLine(int sequence, std::string number, std::string process, std::s
       hihyoji(std::move(hihyoji)) {}
 
 std::string BulkLine::Text() const {
-    std::vector<std::string> fields(30);
-    fields[0] = std::to_string(sequence);
-    fields[1] = number;
-    fields[2] = process;
-    fields[3] = "0";
-    fields[4] = "2026-11-30";
-    fields[5] = "2026-11-30";
-    fields[6] = Quoted(name);
-    fields[8] = process == "99" ? "" : "301";
-    fields[9] = Quoted(prefecture);
-    fields[10] = Quoted(city);
-    fields[11] = Quoted(street);
-    fields[13] = prefectureCode;
-    fields[14] = cityCode;
-    fields[15] = prefecture.empty() ? "" : "1000001";
-    fields[16] = Quoted(outside);
-    fields[18] = closeDate;
-    fields[19] = closeDate.empty() ? "" : "01";
-    fields[20] = successor;
-    fields[22] = "2015-10-05";
-    fields[23] = latest;
-    fields[29] = hihyoji;
+    const bool closed = !closeDate.empty();
+    const std::vector<std::string> fields = {
+        std::to_string(sequence),
+        number,
+        process,
+        "0",
+        "2026-11-30",
+        "2026-11-30",
+        Quoted(name),
+        "",
+        process == "99" ? "" : "301",
+        Quoted(prefecture),
+        Quoted(city),
+        Quoted(street),
+        "",
+        prefectureCode,
+        cityCode,
+        prefecture.empty() ? "" : "1000001",
+        Quoted(outside),
+        "",
+        closeDate,
+        closed ? "01" : "",
+        successor,
+        "",
+        "2015-10-05",
+        latest,
+        "",
+        "",
+        "",
+        "",
+        "",
+        hihyoji,
+    };
     std::string text;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        text += (i > 0 ? "," : "") + fields[i];
-    return text + "\r\n";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += fields[i];
+    }
+    text += "\r\n";
+    return text;
 }
 
 std::string BulkText(const std::vector<BulkLine>& lines) {

@@ -119,6 +119,17 @@ TEST(AreaCityStoreRealData, PrefectureOfCityIsAPrefixMatch) {
     EXPECT_EQ(store.PrefectureOfCity(Sj("架空市")), "");
 }
 
+TEST(AreaCityStoreRealData, CityCodesWithinTakeNamesakesAndWards) {
+    AreaCityStore store(kRealDatabase);
+    EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("泊村")), (std::vector<std::string>{"403", "696"}));
+    EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("札幌市")),
+              (std::vector<std::string>{"100", "101", "102", "103", "104", "105", "106", "107", "108", "109",
+                                        "110"}));
+    EXPECT_EQ(store.CityCodesWithin(Sj("東京都"), Sj("千代田区")), (std::vector<std::string>{"101"}));
+    EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("千代田区")), std::vector<std::string>{});
+    EXPECT_EQ(store.CityCodesWithin(Sj("神奈川県"), Sj("横浜市西区")), (std::vector<std::string>{"103"}));
+}
+
 TEST(AreaCityStoreRealData, OpensOnFirstStatementAndStaysOpen) {
     AreaCityStore store(kRealDatabase);
     EXPECT_FALSE(store.IsOpen());

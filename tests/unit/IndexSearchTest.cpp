@@ -38,6 +38,7 @@ const std::string kIcho1 = CorporateNumber("000000000111");
 const std::string kIcho2 = CorporateNumber("000000000112");
 const std::string kForeign = CorporateNumber("000000000113");
 const std::string kYoshino = CorporateNumber("000000000114");
+const std::string kTomari = CorporateNumber("000000000115");
 
 std::vector<BulkLine> Register() {
     std::vector<BulkLine> lines = {
@@ -60,6 +61,8 @@ std::vector<BulkLine> Register() {
          "2017-05-01"},
         {0, kForeign, "01", "ＦＯＲＥＩＧＮ　ＣＯＲＰ", "", "", "", "", "", "アメリカ合衆国ニューヨーク州"},
         {0, kYoshino, "01", "株式会社𠮷野屋", "東京都", "中央区", "日本橋", "13", "102"},
+        // the second 泊村 of 北海道: the code lookup gives the first
+        {0, kTomari, "01", "とまり漁業株式会社", "北海道", "泊村", "大字", "01", "696"},
     };
     for (std::size_t i = 0; i < lines.size(); ++i)
         lines[i].sequence = static_cast<int>(i + 1);
@@ -121,6 +124,7 @@ TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
         {"つばき株式会社", "東京都港区芝", LookupState::Match, kTsubakiTokyo, 1, ""},
         {"つばき株式会社", "東京都千代田区", LookupState::NotFound, "", 0, "同名 2件は所在地が異なる"},
         {"存在しない株式会社", "東京都千代田区", LookupState::NotFound, "", 0, ""},
+        {"とまり漁業株式会社", "北海道泊村大字", LookupState::Match, kTomari, 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.address);
