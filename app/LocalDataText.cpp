@@ -43,8 +43,20 @@ QString LocalDataDescription(const LocalDataState& state) {
         text = QStringLiteral("ローカルデータがありません。法人番号公表サイトの法人番号データ（全件データ、"
                               "差分データ）を「データ取込…」で取り込むと、サイトに接続せずに照会できます。");
     }
-    return text + QLatin1Char('\n') + QString::fromUtf8(kBulkDataSource) + QLatin1Char('\n') +
-           QString::fromUtf8(kBulkDataProcessed);
+    return text + QLatin1Char('\n') + DataSourceText();
+}
+
+QString DataSourceText() {
+    return QString::fromUtf8(kBulkDataSource) + QLatin1Char('\n') + QString::fromUtf8(kBulkDataProcessed);
+}
+
+QString LocalDataMissingText(const LocalDataState& state) {
+    QString text =
+        QStringLiteral("ローカルデータを読み込めませんでした。\n"
+                       "「データ取込…」で法人番号データを取り込んでから、もう一度実行してください。");
+    if (!state.problem.empty())
+        text += QStringLiteral("\n\n") + QString::fromStdString(state.problem);
+    return text;
 }
 
 QString GroupedCount(std::int64_t count) {

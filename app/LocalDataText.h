@@ -34,6 +34,12 @@ QString LocalDataDateText(const LocalDataState& state);
 // source of the data with the note that Quorrel processed it.
 QString LocalDataDescription(const LocalDataState& state);
 
+// Why a run cannot use the local data that the check box chose: it has gone or cannot be read.
+QString LocalDataMissingText(const LocalDataState& state);
+
+// The source of the data and that Quorrel processed it, on two lines.
+QString DataSourceText();
+
 // 5700000 -> "5,700,000"
 QString GroupedCount(std::int64_t count);
 

@@ -103,6 +103,9 @@ QString RunFailureText(const RunOutcome& outcome) {
     case RunEnd::ReferenceDatabaseFailed:
         lead = QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。");
         break;
+    case RunEnd::IndexFailed:
+        lead = QStringLiteral("ローカルデータを読み込めませんでした。");
+        break;
     default:
         break;
     }
@@ -683,6 +686,16 @@ void TFrmMain::btnActionClick() {
         return;
     }
 
+    // The local data must be there and readable before the user chooses where the run writes.
+    const bool offline = ui->chkOffline->isChecked();
+    if (offline) {
+        RefreshLocalData();
+        if (!localData.info) {
+            ShowError(this, LocalDataMissingText(localData));
+            return;
+        }
+    }
+
     saveFileName = defaultOutputName;
     const QString chosen = AppDialogs::Current().SaveFileName(
         this, {QStringLiteral("取得情報の保存先を指定してください"), listFilter, saveFileName});
@@ -697,12 +710,23 @@ void TFrmMain::btnActionClick() {
                 "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"));
         return;
     }
-    if (!DeleteExistingOutput(output)) {
+    // An offline run also writes what became of every row, beside the output.
+    const auto report = offline ? ReportFileBeside(output) : std::filesystem::path();
+    if (offline && SameFileName(report, ToPath(ui->txtFileName->text()))) {
+        ShowError(
+            this,
+            QStringLiteral(
+                "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"));
+        return;
+    }
+    if (!DeleteExistingOutput(output) || (offline && !DeleteExistingOutput(report))) {
         ShowError(this,
                   QStringLiteral(
                       "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
         return;
     }
+    offlineRun = offline;
+    reportFileName = report;
 
     runResult = 0;
     runOutcome = RunOutcome{};
@@ -715,7 +739,8 @@ void TFrmMain::btnActionClick() {
     SetStatusText(QString::fromUtf8(kPreparingStatus));
     repaint();
 
-    if (!siteCookie.empty()) {
+    // Offline nothing of the site is needed: no cookie, no page.
+    if (offline || !siteCookie.empty()) {
         StartWorker();
         return;
     }
@@ -768,6 +793,8 @@ void TFrmMain::StartWorker() {
     settings.listFileName = ToPath(ui->txtFileName->text());
     settings.rowHeader = ui->chkRowHeader->isChecked();
     settings.siteCookie = siteCookie; // the worker's own copy
+    settings.offline = offlineRun;
+    settings.reportFileName = reportFileName;
     worker = std::make_unique<TMyThread>(dispatcher, *this, std::move(settings));
     worker->Start();
 }
@@ -780,8 +807,9 @@ void TFrmMain::BeginProgress(int rowTotal) {
     SetStatusText(QString::fromUtf8(kPreparingStatus));
 }
 
-void TFrmMain::StepProgress(int, int) {
-    ui->prgBar->setValue(ui->prgBar->value() + 1);
+void TFrmMain::StepProgress(int rowsDone, int) {
+    // Online every row steps the bar; offline the worker reports a few times a second.
+    ui->prgBar->setValue(rowsDone);
     const int position = ui->prgBar->value();
     const int maximum = ui->prgBar->maximum();
     if (taskbarReady)
@@ -859,6 +887,12 @@ void TFrmMain::EndRun(int result) {
     // The engine's own failures (list unreadable, output not writable, reference data) end the run
     // with their message in place of the completion question.
     const bool failed = runOutcome.end != RunEnd::Normal && runOutcome.end != RunEnd::SiteUnreachable;
+    // After an offline run the status line tells how its rows fared, from the completion question on.
+    const QString counts = offlineRun && result == 0 && !failed
+                               ? QString::fromStdString(StateCountsText(runOutcome.stateCounts))
+                               : QString();
+    if (!counts.isEmpty())
+        SetStatusText(counts);
     if (result == 0 && !failed) {
         // A NUL byte beyond the previewed lines: only the run has seen it.
         if (runOutcome.nulLine != 0 && runOutcome.nulLine != previewNulLine)
@@ -888,12 +922,18 @@ void TFrmMain::EndRun(int result) {
     } else if (failed && result != 2) {
         ShowError(this, RunFailureText(runOutcome));
     }
+    if (runOutcome.end == RunEnd::IndexFailed)
+        RefreshLocalData(); // the date and the check box tell that the local data is gone
 
     runActive = false;
     if (taskbarReady)
         SetTaskbarProgressState(tbpsNone);
     SetAcceptDroppedFiles(true);
     SetControlMode(cmReady);
+    if (!counts.isEmpty()) {
+        SetStatusText(counts); // SetControlMode has cleared the line
+        ui->lblStatus->setToolTip(counts + QLatin1Char('\n') + DataSourceText());
+    }
 }
 
 void TFrmMain::WaitForWorker() {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -190,6 +191,10 @@ private:
     std::unique_ptr<ImportThread> importer;
     LocalDataState localData;
     int controlMode = cmEmpty;
+
+    // The run looks its rows up in the local data and writes its report beside the output.
+    bool offlineRun = false;
+    std::filesystem::path reportFileName; // empty for a run on the site
 
     // The hidden browser that loads a page of the site for its cookie; made for the first run.
     std::unique_ptr<SiteCookieBrowser> webBrowser;

@@ -1,11 +1,13 @@
 // The window's local data: the check box and the date it shows, the import of the register's bulk
 // files (by dialog and by drop, its progress, cancelling and closing during it, refused and invalid
-// files). Runs under xvfb-run on a private session bus (dbus-run-session), so that the taskbar
-// progress can be observed. The bulk files are small fictional ones made by the test.
+// files), and runs against it, compared with the batch tool's. Runs under xvfb-run on a private session bus
+// (dbus-run-session), so that the taskbar progress can be observed. The bulk files are small fictional ones
+// made by the test.
 
 #include "AppDialogs.h"
 #include "BulkFixture.h"
 #include "BulkImport.h"
+#include "Cp932Text.h"
 #include "DockListener.h"
 #include "MainForm.h"
 #include "RunCompletion.h"
@@ -16,11 +18,15 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -37,6 +43,8 @@ namespace {
 
 constexpr int kImportTimeout = 60000;
 
+const QString kConfirmNumbers = "設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？";
+const QString kCompletion = "抽出処理が完了しました。\n保存した一覧のファイルを開きますか？";
 const QString kCancelQuestion = "抽出処理を中断します。\nよろしいですか？";
 const QString kCloseQuestion = "抽出処理の実行中ですが終了しますか？";
 const QString kCancelled = "法人番号データの取込を中断しました。ローカルデータは元のままです。";
@@ -55,6 +63,16 @@ std::vector<BulkLine> FullLines() {
         {2, kAozora, "01", "あおぞら工業株式会社", "大阪府", "大阪市北区", "梅田２丁目２番２号", "27", "127"},
         {3, kSakura, "01", "有限会社さくら製作所", "北海道", "札幌市中央区", "北一条西３丁目", "01", "101"},
     };
+}
+
+// For the runs: the register of November with two namesakes in one ward.
+std::vector<BulkLine> RunLines() {
+    auto lines = FullLines();
+    lines.push_back({4, CorporateNumber("000012050006"), "01", "株式会社こだま企画", "宮城県", "仙台市青葉区",
+                     "一番町１丁目", "04", "101"});
+    lines.push_back({5, CorporateNumber("000012050007"), "01", "株式会社こだま企画", "宮城県", "仙台市青葉区",
+                     "国分町２丁目", "04", "101"});
+    return lines;
 }
 
 // A day of December: a new corporation.
@@ -79,7 +97,10 @@ public:
         openRequests.push_back(request);
         return openAnswer;
     }
-    QString SaveFileName(QWidget*, const FileDialogRequest&) override { return saveAnswer; }
+    QString SaveFileName(QWidget*, const FileDialogRequest&) override {
+        ++saveRequests;
+        return saveAnswer;
+    }
 
     QStringList Texts() const {
         QStringList texts;
@@ -91,6 +112,7 @@ public:
     std::function<QMessageBox::StandardButton(const MessageRequest&)> answer;
     QStringList openAnswer;
     QString saveAnswer;
+    int saveRequests = 0;
     std::vector<MessageRequest> messages;
     std::vector<FileDialogRequest> openRequests;
 };
@@ -222,7 +244,55 @@ private:
 
     void WaitForImportEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Importing(), kImportTimeout); }
 
+    // The list of the runs, in cp932 as users' lists are: name, address and number columns.
+    QString WriteRunList(const QString& name) const {
+        const QString text = "会社名,住所,法人番号\r\n"
+                             "株式会社みどり商事,東京都千代田区丸の内一丁目1番1号,\r\n"
+                             "あおぞら工業(株),大阪府大阪市北区梅田二丁目2番2号,\r\n"
+                             "株式会社こだま企画,宮城県仙台市青葉区一番町,\r\n"
+                             "株式会社まぼろし,東京都千代田区,\r\n"
+                             ",," +
+                             QString::fromStdString(kSakura) + "\r\n,,1234567890123\r\n";
+        QFile file(DataFile(name));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the list");
+        file.write(QByteArray::fromStdString(cp932::FromUtf8(text.toStdString())));
+        return file.fileName();
+    }
+
+    // Opens the list and gives columns 0, 1 and 2 the roles company name, address and number.
+    void LoadWithRoles(const QString& list) {
+        window->OpenListFile(list);
+        auto* titles = Control<QTableWidget>("sGrid")->horizontalHeader();
+        for (int role = 1; role <= 3; ++role) {
+            QTest::mouseClick(window->findChild<QRadioButton*>(QString("rdoCell%1").arg(role)),
+                              Qt::LeftButton);
+            const int column = role - 1;
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(titles->sectionViewportPosition(column) + 10, titles->height() / 2));
+        }
+        QCOMPARE(window->CellColumns(), (std::array<std::int32_t, 3>{0, 1, 2}));
+    }
+
+    // The batch tool's offline output and report for the list, as {output, report}.
+    QPair<QByteArray, QByteArray> BatchOffline(const QString& list) const {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", dataDir->path()); // its instance lock, apart from others
+        cli.setProcessEnvironment(environment);
+        cli.start(QUORREL_CLI, {"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2",
+                                "--report", DataFile("batch_report.csv"), list, DataFile("batch.csv")});
+        if (!cli.waitForFinished(kImportTimeout) || cli.exitCode() != 0)
+            qWarning() << cli.readAllStandardError();
+        return {ReadFile(DataFile("batch.csv")), ReadFile(DataFile("batch_report.csv"))};
+    }
+
 private slots:
+    void initTestCase() {
+        // No site at all: a run that asked it anything would end with the unreachable message.
+        qputenv("QUORREL_SITE_URL", "https://127.0.0.1:9/");
+    }
+
     void init() {
         dataDir = std::make_unique<QTemporaryDir>();
         QVERIFY(dataDir->isValid());
@@ -530,6 +600,111 @@ private slots:
         QVERIFY(!QFile::exists(DataFile("qrl_corp.db.new")));
         ExpectImportEnded(true);
         QCOMPARE(IndexDate(), QString("2026-12-02 現在"));
+    }
+
+    // A run with the local data chosen: no cookie page, no site; the output and the report beside it
+    // equal the batch tool's offline run on the same list; the status line tells how the rows fared,
+    // from the completion question on.
+    void offlineRunEqualsTheBatchTool() {
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
+        WriteIni("[Config]\nOffline=1\n");
+        StartWindow();
+        QVERIFY(OfflineBox()->isChecked());
+        const QString list = WriteRunList("顧客リスト.csv");
+        LoadWithRoles(list);
+        const QString counts = "一致 2件 / 複数候補 1件 / 該当なし 1件 / 番号一致 1件 / 番号なし 1件";
+        QString statusAtTheQuestion;
+        dialogs->answer = [&](const MessageRequest& request) {
+            if (request.text == kCompletion)
+                statusAtTheQuestion = Status();
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
+        };
+        dialogs->saveAnswer = DataFile("法人番号抽出リスト.csv");
+        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Button("btnAction")->isEnabled(), kImportTimeout);
+
+        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCompletion}));
+        QCOMPARE(completion->signalled, 1);
+        QCOMPARE(statusAtTheQuestion, counts);
+        QCOMPARE(Status(), counts);
+        QCOMPARE(Control("lblStatus")->toolTip(), counts + "\n" + kSource); // where the data came from
+        QCOMPARE(Control<QProgressBar>("prgBar")->value(), 0);
+        QVERIFY(!QFile::exists(DataFile("tmp.dat")));
+
+        const QByteArray output = ReadFile(DataFile("法人番号抽出リスト.csv"));
+        const QByteArray report = ReadFile(DataFile("法人番号抽出リスト_照会状況.csv"));
+        QCOMPARE(output.count("\r\n"), 7);
+        QCOMPARE(report.count("\r\n"), 7);
+        const auto [batchOutput, batchReport] = BatchOffline(list);
+        QCOMPARE(output, batchOutput);
+        QCOMPARE(report, batchReport);
+
+        // Loading another list clears the counts, as it clears the status line.
+        LoadWithRoles(list);
+        QCOMPARE(Status(), QString());
+    }
+
+    // The local data gone or broken by the time of the run: a clear error, nothing started, and the
+    // window shows that there is none.
+    void offlineRunWithoutTheLocalData_data() {
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("gone") << false;
+        QTest::newRow("broken") << true;
+    }
+    void offlineRunWithoutTheLocalData() {
+        QFETCH(bool, broken);
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
+        WriteIni("[Config]\nOffline=1\n");
+        StartWindow();
+        LoadWithRoles(WriteRunList("list.csv"));
+        QVERIFY(OfflineBox()->isChecked());
+        if (broken)
+            test::WriteBytes(IndexFile(), "no longer an index");
+        else
+            QVERIFY(QFile::remove(DataFile("qrl_corp.db")));
+        dialogs->answer = [](const MessageRequest& request) {
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::NoButton;
+        };
+        dialogs->saveAnswer = DataFile("out.csv");
+        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+
+        QCOMPARE(dialogs->messages.size(), std::size_t(2));
+        const auto& error = dialogs->messages[1];
+        QCOMPARE(error.caption, QString("Error"));
+        QVERIFY2(error.text.startsWith(
+                     "ローカルデータを読み込めませんでした。\n"
+                     "「データ取込…」で法人番号データを取り込んでから、もう一度実行してください。"),
+                 qPrintable(error.text));
+        QCOMPARE(error.text.contains(DataFile("qrl_corp.db")), broken); // what is wrong with it
+        QCOMPARE(dialogs->saveRequests, 0);
+        QVERIFY(Button("btnAction")->isEnabled());
+        QVERIFY(!Button("btnCancel")->isEnabled());
+        QVERIFY(!QFile::exists(DataFile("out.csv")));
+        QCOMPARE(IndexDate(), QString("ローカルデータなし"));
+        QVERIFY(!OfflineBox()->isEnabled());
+        QVERIFY(!OfflineBox()->isChecked());
+    }
+
+    // The report may not replace the list any more than the output may.
+    void reportNamedLikeTheList() {
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
+        WriteIni("[Config]\nOffline=1\n");
+        StartWindow();
+        const QString list = WriteRunList("out_照会状況.csv");
+        LoadWithRoles(list);
+        dialogs->answer = [](const MessageRequest& request) {
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::NoButton;
+        };
+        dialogs->saveAnswer = DataFile("out.csv");
+        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+        QCOMPARE(
+            dialogs->Texts(),
+            (QStringList{
+                kConfirmNumbers,
+                "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"}));
+        QVERIFY(Button("btnAction")->isEnabled());
+        QVERIFY(!QFile::exists(DataFile("out.csv")));
+        QVERIFY(ReadFile(list).startsWith(QByteArray::fromStdString(cp932::FromUtf8("会社名"))));
     }
 };
 

@@ -430,6 +430,8 @@ private slots:
         const QByteArray first = ReadFile(DataFile("first.csv"));
         QCOMPARE(LineCount(DataFile("first.csv")), 3);
         QCOMPARE(first, BatchOutput(list, {"--name-col", "0", "--address-col", "1", "--number-col", "2"}));
+        // A run on the site writes no report beside its output.
+        QCOMPARE(QDir(dataDir->path()).entryList({"*_照会状況*"}), QStringList());
 
         // The second run: no page load, the same cookie; Yes opens the output.
         dialogs->messages.clear();
