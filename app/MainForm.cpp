@@ -842,11 +842,8 @@ void TFrmMain::btnCancelClick(bool fromWorker) {
     // a worker that has not yet set isRunning, and one that has cleared it but not yet ended.
     const bool running = worker != nullptr;
     if (runResult == 0 && running) {
-        const auto answer = AppDialogs::Current().Message(
-            this, {QStringLiteral("抽出処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
-                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
         // The run may have ended while the question was shown.
-        if (answer != QMessageBox::Yes || !runActive)
+        if (!CancelConfirmed() || !runActive)
             return;
         runResult = 2;
         if (worker)
@@ -872,6 +869,13 @@ void TFrmMain::btnCancelClick(bool fromWorker) {
     else if (result == 0 && runOutcome.end == RunEnd::SiteUnreachable)
         result = 9;
     EndRun(result);
+}
+
+bool TFrmMain::CancelConfirmed() {
+    return AppDialogs::Current().Message(this, {QStringLiteral("抽出処理を中断します。\nよろしいですか？"),
+                                                QStringLiteral("中断確認"), QMessageBox::Question,
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) ==
+           QMessageBox::Yes;
 }
 
 void TFrmMain::EndRun(int result) {

@@ -115,6 +115,8 @@ private:
     void StartWorker();
     // fromWorker: run by the worker's last step rather than by a click.
     void btnCancelClick(bool fromWorker);
+    // The question before a run or an import is stopped: true for Yes.
+    bool CancelConfirmed();
     void EndRun(int result);
     // Joins a worker that still runs (the window is being destroyed): it is told to stop and its
     // remaining steps are run, so that no step is left waiting for a window that is gone.

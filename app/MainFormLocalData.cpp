@@ -78,11 +78,8 @@ void TFrmMain::ImportCancelClick() {
     if (!importer)
         return;
     if (runResult == 0) {
-        const auto answer = AppDialogs::Current().Message(
-            this, {QStringLiteral("抽出処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
-                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
         // The import may have ended while the question was shown.
-        if (answer != QMessageBox::Yes || !importer)
+        if (!CancelConfirmed() || !importer)
             return;
         runResult = 2;
         importer->Terminate();

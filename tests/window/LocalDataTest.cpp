@@ -11,6 +11,7 @@
 #include "DockListener.h"
 #include "MainForm.h"
 #include "RunCompletion.h"
+#include "ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,15 +39,17 @@ using namespace quorrel;
 namespace fs = std::filesystem;
 using test::BulkLine;
 using test::CorporateNumber;
+using test::kCancelQuestion;
+using test::kCloseQuestion;
+using test::kCompletion;
+using test::kConfirmNumbers;
+using test::RecordingCompletion;
+using test::ScriptedDialogs;
 
 namespace {
 
 constexpr int kImportTimeout = 60000;
 
-const QString kConfirmNumbers = "設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？";
-const QString kCompletion = "抽出処理が完了しました。\n保存した一覧のファイルを開きますか？";
-const QString kCancelQuestion = "抽出処理を中断します。\nよろしいですか？";
-const QString kCloseQuestion = "抽出処理の実行中ですが終了しますか？";
 const QString kCancelled = "法人番号データの取込を中断しました。ローカルデータは元のままです。";
 const QString kFailureLead = "法人番号データを取り込めませんでした。ローカルデータは元のままです。\n\n";
 const QString kSource = "出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）\n"
@@ -80,49 +83,6 @@ std::vector<BulkLine> DiffLines() {
     return {{1, CorporateNumber("000012050005"), "01", "合同会社ひかりデザイン", "神奈川県", "横浜市西区",
              "みなとみらい４丁目", "14", "103"}};
 }
-
-// Answers the application's dialogs in place of the user: by default the focused button, or what
-// answer says for a text; remembers every request.
-class ScriptedDialogs final : public AppDialogs {
-public:
-    QMessageBox::StandardButton Message(QWidget*, const MessageRequest& request) override {
-        messages.push_back(request);
-        if (answer)
-            if (const auto button = answer(request); button != QMessageBox::NoButton)
-                return button;
-        return request.defaultButton;
-    }
-    QString OpenFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
-    QStringList OpenFileNames(QWidget*, const FileDialogRequest& request) override {
-        openRequests.push_back(request);
-        return openAnswer;
-    }
-    QString SaveFileName(QWidget*, const FileDialogRequest&) override {
-        ++saveRequests;
-        return saveAnswer;
-    }
-
-    QStringList Texts() const {
-        QStringList texts;
-        for (const auto& message : messages)
-            texts << message.text;
-        return texts;
-    }
-
-    std::function<QMessageBox::StandardButton(const MessageRequest&)> answer;
-    QStringList openAnswer;
-    QString saveAnswer;
-    int saveRequests = 0;
-    std::vector<MessageRequest> messages;
-    std::vector<FileDialogRequest> openRequests;
-};
-
-class RecordingCompletion final : public RunCompletion {
-public:
-    void Signal(QWidget*) override { ++signalled; }
-    bool OpenWithAssociatedApplication(const QString&) override { return true; }
-    int signalled = 0;
-};
 
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
@@ -243,6 +203,21 @@ private:
     }
 
     void WaitForImportEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Importing(), kImportTimeout); }
+
+    // Drops LargeZip on a window whose local data is that of FullLines; question is answered Yes
+    // when yes, else No. Returns the index file as it was before.
+    QByteArray StartLargeImport(const QString& question, bool yes) {
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+        const QByteArray before = ReadFile(DataFile("qrl_corp.db"));
+        const QString large = LargeZip();
+        StartWindow();
+        dialogs->answer = [question, yes](const MessageRequest& request) {
+            return request.text == question ? (yes ? QMessageBox::Yes : QMessageBox::No)
+                                            : QMessageBox::NoButton;
+        };
+        Drop({large});
+        return before;
+    }
 
     // The list of the runs, in cp932 as users' lists are: name, address and number columns.
     QString WriteRunList(const QString& name) const {
@@ -479,15 +454,7 @@ private slots:
     }
     void cancelTheImport() {
         QFETCH(bool, yes);
-        MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
-        const QByteArray before = ReadFile(DataFile("qrl_corp.db"));
-        const QString large = LargeZip();
-        StartWindow();
-        dialogs->answer = [yes](const MessageRequest& request) {
-            return request.text == kCancelQuestion ? (yes ? QMessageBox::Yes : QMessageBox::No)
-                                                   : QMessageBox::NoButton;
-        };
-        Drop({large});
+        const QByteArray before = StartLargeImport(kCancelQuestion, yes);
         QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
         if (yes) {
             // A second click while the cancel is pending asks nothing.
@@ -518,15 +485,7 @@ private slots:
     }
     void closeDuringTheImport() {
         QFETCH(bool, yes);
-        MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
-        const QByteArray before = ReadFile(DataFile("qrl_corp.db"));
-        const QString large = LargeZip();
-        StartWindow();
-        dialogs->answer = [yes](const MessageRequest& request) {
-            return request.text == kCloseQuestion ? (yes ? QMessageBox::Yes : QMessageBox::No)
-                                                  : QMessageBox::NoButton;
-        };
-        Drop({large});
+        const QByteArray before = StartLargeImport(kCloseQuestion, yes);
         // The application's event loop, as the program runs it: the end of the import ends it (code 0)
         // when the program closes; the timer ends it otherwise.
         QTimer::singleShot(0, window.get(), [this] { QVERIFY(!window->close()); });
@@ -624,7 +583,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Button("btnAction")->isEnabled(), kImportTimeout);
 
         QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCompletion}));
-        QCOMPARE(completion->signalled, 1);
+        QCOMPARE(completion->signalled, std::vector<QWidget*>{window.get()});
         QCOMPARE(statusAtTheQuestion, counts);
         QCOMPARE(Status(), counts);
         QCOMPARE(Control("lblStatus")->toolTip(), counts + "\n" + kSource); // where the data came from
@@ -676,7 +635,7 @@ private slots:
                      "「データ取込…」で法人番号データを取り込んでから、もう一度実行してください。"),
                  qPrintable(error.text));
         QCOMPARE(error.text.contains(DataFile("qrl_corp.db")), broken); // what is wrong with it
-        QCOMPARE(dialogs->saveRequests, 0);
+        QVERIFY(dialogs->saveRequests.empty());
         QVERIFY(Button("btnAction")->isEnabled());
         QVERIFY(!Button("btnCancel")->isEnabled());
         QVERIFY(!QFile::exists(DataFile("out.csv")));
