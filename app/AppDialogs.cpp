@@ -20,6 +20,13 @@ public:
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
 
+    QStringList OpenFileNames(QWidget* parent, const FileDialogRequest& request) override {
+        QFileDialog dialog(parent, request.title, QString(), request.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    }
+
     QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override {
         QFileDialog dialog(parent, request.title, QString(), request.filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -34,6 +41,11 @@ public:
 AppDialogs* replacement = nullptr;
 
 } // namespace
+
+QStringList AppDialogs::OpenFileNames(QWidget* parent, const FileDialogRequest& request) {
+    const QString chosen = OpenFileName(parent, request);
+    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+}
 
 AppDialogs& AppDialogs::Current() {
     static QtDialogs real;

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QWidget;
@@ -35,6 +36,9 @@ public:
     virtual QMessageBox::StandardButton Message(QWidget* parent, const MessageRequest& request) = 0;
     // The chosen path, or empty when the dialog was cancelled.
     virtual QString OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    // The chosen paths of a dialog that lets several files be chosen at once, or none when it was
+    // cancelled. Unless replaced, the single-file dialog's answer.
+    virtual QStringList OpenFileNames(QWidget* parent, const FileDialogRequest& request);
     // The chosen path, or empty when cancelled; an existing file is confirmed before it is chosen.
     virtual QString SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
 

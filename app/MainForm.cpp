@@ -6,6 +6,7 @@
 #include "Cp932Text.h"
 #include "DataPaths.h"
 #include "GridCellPainter.h"
+#include "ImportThread.h"
 #include "IniFile.h"
 #include "ListFile.h"
 #include "OutputTarget.h"
@@ -45,8 +46,10 @@ namespace {
 constexpr int previewLines = 10; // lines read for the preview; they decide the column count
 constexpr int shownRows = 9;     // title row and the first eight lines
 constexpr int statusRightEdge = 494;
+constexpr int statusLeftLimit = 8; // a longer status is cut short, the whole text in its tool tip
 constexpr int windowWidth = 507;
-constexpr int windowHeight = 407;
+// The row of the local data lies between the status line and the progress bar.
+constexpr int windowHeight = 435;
 
 const QColor teal(0, 128, 128);
 const QColor purple(128, 0, 128);
@@ -99,6 +102,9 @@ QString RunFailureText(const RunOutcome& outcome) {
         break;
     case RunEnd::ReferenceDatabaseFailed:
         lead = QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。");
+        break;
+    case RunEnd::IndexFailed:
+        lead = QStringLiteral("ローカルデータを読み込めませんでした。");
         break;
     default:
         break;
@@ -188,16 +194,22 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     connect(ui->chkRowHeader, &QCheckBox::toggled, this, &TFrmMain::chkRowHeaderClick);
     connect(ui->btnAction, &QPushButton::clicked, this, &TFrmMain::btnActionClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(false); });
+    connect(ui->btnImport, &QPushButton::clicked, this, &TFrmMain::btnImportClick);
 
     FormCreate();
 }
 
 TFrmMain::~TFrmMain() {
     WaitForWorker();
+    if (importer) {
+        // The import never waits for the window: told to stop, it ends after its current chunk and
+        // leaves the index as it was.
+        importer->Terminate();
+        importer.reset();
+    }
     // A window destroyed during a run never reaches EndRun; the busy cursor belongs to the
     // application and would outlive it.
-    if (busyCursorShown)
-        QGuiApplication::restoreOverrideCursor();
+    RestoreCursor();
 }
 
 void TFrmMain::FormCreate() {
@@ -218,6 +230,7 @@ void TFrmMain::FormCreate() {
         dbFound = true;
         Adocn = std::make_unique<AreaCityStore>(database);
     }
+    RefreshLocalData();
 }
 
 bool TFrmMain::event(QEvent* event) {
@@ -265,10 +278,14 @@ void TFrmMain::LoadSettings() {
     if (!std::filesystem::exists(file, error))
         return;
     ui->chkRowHeader->setChecked(ReadIniInteger(file, "Config", "SetHeader", 1) != 0);
+    // Without local data the box stays off: a run then asks the site.
+    ui->chkOffline->setChecked(localData.info && ReadIniInteger(file, "Config", "Offline", 0) != 0);
 }
 
 void TFrmMain::SaveSettings() {
-    WriteIniString(SettingsFile(), "Config", "SetHeader", ui->chkRowHeader->isChecked() ? "1" : "0");
+    const auto file = SettingsFile();
+    WriteIniString(file, "Config", "SetHeader", ui->chkRowHeader->isChecked() ? "1" : "0");
+    WriteIniString(file, "Config", "Offline", ui->chkOffline->isChecked() ? "1" : "0");
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
@@ -285,7 +302,7 @@ void TFrmMain::FormCloseQuery(QCloseEvent* event) {
                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
         if (answer != QMessageBox::Yes)
             return;
-        if (runActive) {
+        if (runActive || importActive) {
             runResult = runResult == 5 ? 6 : 5;
             btnCancelClick(false);
             return;
@@ -301,9 +318,11 @@ void TFrmMain::FormCloseQuery(QCloseEvent* event) {
 }
 
 void TFrmMain::SetControlMode(int mode) {
-    if (mode != cmEmpty && mode != cmReady && mode != cmRunning)
+    if (mode != cmEmpty && mode != cmReady && mode != cmRunning && mode != cmImporting)
         return;
+    controlMode = mode;
     const bool ready = mode == cmReady;
+    const bool busy = mode == cmRunning || mode == cmImporting;
     QWidget* const roleControls[] = {ui->grpCell,      ui->rdoCell0,     ui->rdoCell1,     ui->rdoCell2,
                                      ui->rdoCell3,     ui->lblCell1,     ui->lblCell2,     ui->lblCell3,
                                      ui->lblCellText0, ui->lblCellText1, ui->lblCellText2, ui->lblCellText3,
@@ -315,7 +334,7 @@ void TFrmMain::SetControlMode(int mode) {
     if (mode != cmEmpty) {
         ui->chkRowHeader->setEnabled(ready);
         ui->btnSelFile->setEnabled(ready);
-        ui->btnCancel->setEnabled(mode == cmRunning);
+        ui->btnCancel->setEnabled(busy);
     } else {
         SetDefaultColumnWidth(60);
         SetGridColumnCount(8);
@@ -325,6 +344,9 @@ void TFrmMain::SetControlMode(int mode) {
                 SetCellText(column, row, QString());
         ui->rdoCell0->setChecked(true);
     }
+    // The choice of the local data and its import change what a run reads, as the list file does.
+    ui->btnImport->setEnabled(!busy);
+    ui->chkOffline->setEnabled(!busy && localData.info.has_value());
     SetStatusText(QString());
     ui->prgBar->setValue(0);
 }
@@ -393,11 +415,15 @@ void TFrmMain::btnSelFileClick() {
     previewFileName = fileName;
     previewNulLine = nulLine;
     DescribeColumns();
+    EnterReady();
+    if (nulLine != 0)
+        ShowNulNotice(this, nulLine);
+}
+
+void TFrmMain::EnterReady() {
     SetControlMode(cmReady);
     if (ui->chkRowHeader->isChecked() && GridRowCount() == 2)
         ui->btnAction->setEnabled(false); // the only line is the header: nothing to look up
-    if (nulLine != 0)
-        ShowNulNotice(this, nulLine);
 }
 
 void TFrmMain::chkRowHeaderClick() {
@@ -417,15 +443,25 @@ void TFrmMain::dropEvent(QDropEvent* event) {
         return;
     activateWindow();
     raise();
-    QString path;
-    if (const auto urls = event->mimeData()->urls(); !urls.isEmpty())
-        path = urls.first().toLocalFile();
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << url.toLocalFile();
+    const QString path = paths.value(0);
     ui->txtFileName->clear();
-    if (!path.isEmpty() && path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        OpenListFile(path);
-    else
-        ui->txtFileName->setText(previewFileName); // the shown file stays the one a run reads
     event->acceptProposedAction();
+    if (!path.isEmpty() && path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        OpenListFile(path);
+        return;
+    }
+    ui->txtFileName->setText(previewFileName); // the shown file stays the one a run reads
+    if (path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) {
+        // The register's bulk files: a full file and its diffs may be dropped together.
+        QStringList bulkFiles;
+        for (const QString& dropped : paths)
+            if (dropped.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))
+                bulkFiles << dropped;
+        StartImport(bulkFiles);
+    }
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -583,9 +619,12 @@ void TFrmMain::SetStatusText(const QString& text) {
     QPalette statusPalette = ui->lblStatus->palette();
     statusPalette.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::WindowText));
     ui->lblStatus->setPalette(statusPalette);
-    ui->lblStatus->setText(text);
-    // Sized to its text, right edge fixed.
-    const int width = ui->lblStatus->fontMetrics().horizontalAdvance(text);
+    // Sized to its text, right edge fixed; a text longer than the window is cut short.
+    const QFontMetrics metrics = ui->lblStatus->fontMetrics();
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, statusRightEdge - statusLeftLimit);
+    ui->lblStatus->setText(shown);
+    ui->lblStatus->setToolTip(shown == text ? QString() : text);
+    const int width = metrics.horizontalAdvance(shown);
     ui->lblStatus->setGeometry(statusRightEdge - width, ui->lblStatus->y(), width, ui->lblStatus->height());
 }
 
@@ -647,6 +686,16 @@ void TFrmMain::btnActionClick() {
         return;
     }
 
+    // The local data must be there and readable before the user chooses where the run writes.
+    const bool offline = ui->chkOffline->isChecked();
+    if (offline) {
+        RefreshLocalData();
+        if (!localData.info) {
+            ShowError(this, LocalDataMissingText(localData));
+            return;
+        }
+    }
+
     saveFileName = defaultOutputName;
     const QString chosen = AppDialogs::Current().SaveFileName(
         this, {QStringLiteral("取得情報の保存先を指定してください"), listFilter, saveFileName});
@@ -661,17 +710,27 @@ void TFrmMain::btnActionClick() {
                 "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"));
         return;
     }
-    if (!DeleteExistingOutput(output)) {
+    // An offline run also writes what became of every row, beside the output.
+    const auto report = offline ? ReportFileBeside(output) : std::filesystem::path();
+    if (offline && SameFileName(report, ToPath(ui->txtFileName->text()))) {
+        ShowError(
+            this,
+            QStringLiteral(
+                "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"));
+        return;
+    }
+    if (!DeleteExistingOutput(output) || (offline && !DeleteExistingOutput(report))) {
         ShowError(this,
                   QStringLiteral(
                       "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
         return;
     }
+    offlineRun = offline;
+    reportFileName = report;
 
     runResult = 0;
     runOutcome = RunOutcome{};
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    busyCursorShown = true;
+    ShowBusyCursor();
 
     SetControlMode(cmRunning);
     SetAcceptDroppedFiles(false);
@@ -680,7 +739,8 @@ void TFrmMain::btnActionClick() {
     SetStatusText(QString::fromUtf8(kPreparingStatus));
     repaint();
 
-    if (!siteCookie.empty()) {
+    // Offline nothing of the site is needed: no cookie, no page.
+    if (offline || !siteCookie.empty()) {
         StartWorker();
         return;
     }
@@ -733,6 +793,8 @@ void TFrmMain::StartWorker() {
     settings.listFileName = ToPath(ui->txtFileName->text());
     settings.rowHeader = ui->chkRowHeader->isChecked();
     settings.siteCookie = siteCookie; // the worker's own copy
+    settings.offline = offlineRun;
+    settings.reportFileName = reportFileName;
     worker = std::make_unique<TMyThread>(dispatcher, *this, std::move(settings));
     worker->Start();
 }
@@ -745,8 +807,9 @@ void TFrmMain::BeginProgress(int rowTotal) {
     SetStatusText(QString::fromUtf8(kPreparingStatus));
 }
 
-void TFrmMain::StepProgress(int, int) {
-    ui->prgBar->setValue(ui->prgBar->value() + 1);
+void TFrmMain::StepProgress(int rowsDone, int) {
+    // Online every row steps the bar; offline the worker reports a few times a second.
+    ui->prgBar->setValue(rowsDone);
     const int position = ui->prgBar->value();
     const int maximum = ui->prgBar->maximum();
     if (taskbarReady)
@@ -771,15 +834,16 @@ AreaCityStore& TFrmMain::Store() {
 }
 
 void TFrmMain::btnCancelClick(bool fromWorker) {
+    if (importActive) {
+        ImportCancelClick();
+        return;
+    }
     // worker is set from its start until its last step (FinishRun) has joined it, so it also covers
     // a worker that has not yet set isRunning, and one that has cleared it but not yet ended.
     const bool running = worker != nullptr;
     if (runResult == 0 && running) {
-        const auto answer = AppDialogs::Current().Message(
-            this, {QStringLiteral("抽出処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
-                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
         // The run may have ended while the question was shown.
-        if (answer != QMessageBox::Yes || !runActive)
+        if (!CancelConfirmed() || !runActive)
             return;
         runResult = 2;
         if (worker)
@@ -807,12 +871,16 @@ void TFrmMain::btnCancelClick(bool fromWorker) {
     EndRun(result);
 }
 
+bool TFrmMain::CancelConfirmed() {
+    return AppDialogs::Current().Message(this, {QStringLiteral("抽出処理を中断します。\nよろしいですか？"),
+                                                QStringLiteral("中断確認"), QMessageBox::Question,
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) ==
+           QMessageBox::Yes;
+}
+
 void TFrmMain::EndRun(int result) {
     runResult = result;
-    if (busyCursorShown) {
-        QGuiApplication::restoreOverrideCursor();
-        busyCursorShown = false;
-    }
+    RestoreCursor();
     if (waitingForCookie) {
         // Ends the navigation. A stopped page may still report its load, and could then start or
         // end the next run: the next run gets a browser of its own.
@@ -823,6 +891,12 @@ void TFrmMain::EndRun(int result) {
     // The engine's own failures (list unreadable, output not writable, reference data) end the run
     // with their message in place of the completion question.
     const bool failed = runOutcome.end != RunEnd::Normal && runOutcome.end != RunEnd::SiteUnreachable;
+    // After an offline run the status line tells how its rows fared, from the completion question on.
+    const QString counts = offlineRun && result == 0 && !failed
+                               ? QString::fromStdString(StateCountsText(runOutcome.stateCounts))
+                               : QString();
+    if (!counts.isEmpty())
+        SetStatusText(counts);
     if (result == 0 && !failed) {
         // A NUL byte beyond the previewed lines: only the run has seen it.
         if (runOutcome.nulLine != 0 && runOutcome.nulLine != previewNulLine)
@@ -852,12 +926,18 @@ void TFrmMain::EndRun(int result) {
     } else if (failed && result != 2) {
         ShowError(this, RunFailureText(runOutcome));
     }
+    if (runOutcome.end == RunEnd::IndexFailed)
+        RefreshLocalData(); // the date and the check box tell that the local data is gone
 
     runActive = false;
     if (taskbarReady)
         SetTaskbarProgressState(tbpsNone);
     SetAcceptDroppedFiles(true);
     SetControlMode(cmReady);
+    if (!counts.isEmpty()) {
+        SetStatusText(counts); // SetControlMode has cleared the line
+        ui->lblStatus->setToolTip(counts + QLatin1Char('\n') + DataSourceText());
+    }
 }
 
 void TFrmMain::WaitForWorker() {

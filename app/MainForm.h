@@ -3,16 +3,19 @@
 // The main window: choosing and previewing the list file, assigning column roles, and running the
 // extraction: its start, its progress, cancelling it, closing during it and its end.
 
+#include "LocalDataText.h"
 #include "QtDispatcher.h"
 #include "RunFrontEnd.h"
 
 #include <QEvent>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,11 +30,15 @@ class TFrmMain;
 namespace quorrel {
 
 class AreaCityStore;
+class ImportThread;
 class SiteCookieBrowser;
 class TVistaAltFix;
 class WorkerThread;
 
-enum TControlMode { cmEmpty = 0, cmReady = 1, cmRunning = 2 };
+// cmImporting: the local data is being imported. Like cmRunning, everything that changes what a run
+// or the import reads is disabled and only btnCancel can be used; the import then returns the window
+// to the mode it came from (ready with its list, or empty).
+enum TControlMode { cmEmpty = 0, cmReady = 1, cmRunning = 2, cmImporting = 3 };
 
 // The window is the front end of the runs it starts: the worker hands BeginProgress, StepProgress,
 // FinishRun and the code lookups (Store) to the window's thread.
@@ -56,6 +63,8 @@ public:
     // The column of each role (company name, address, corporate number), or -1.
     const std::array<std::int32_t, 3>& CellColumns() const { return cellCol; }
     bool DatabaseFound() const { return dbFound; }
+    // What the window knows of the local index (read at start, after an import and before a run).
+    const LocalDataState& LocalData() const { return localData; }
 
     // Text of the grid cell in column, row (row 0 the title row), and the grid's row count
     // including the title row.
@@ -106,10 +115,28 @@ private:
     void StartWorker();
     // fromWorker: run by the worker's last step rather than by a click.
     void btnCancelClick(bool fromWorker);
+    // The question before a run or an import is stopped: true for Yes.
+    bool CancelConfirmed();
     void EndRun(int result);
     // Joins a worker that still runs (the window is being destroyed): it is told to stop and its
     // remaining steps are run, so that no step is left waiting for a window that is gone.
     void WaitForWorker();
+
+    // SetControlMode(cmReady), and no start while the only line of the list is its header.
+    void EnterReady();
+
+    // The local data (MainFormLocalData.cpp): its state, the import and the end of an import.
+    void RefreshLocalData();
+    void btnImportClick();
+    void StartImport(const QStringList& files);
+    void ImportProgressed(const ImportProgress& progress);
+    void FinishImport(const ImportOutcome& outcome);
+    // btnCancel, or a close request, during an import: the same questions and results as for a run.
+    void ImportCancelClick();
+    // Back to the mode before the import: ready with the list shown, or the first state without one.
+    void LeaveImportMode();
+    void ShowBusyCursor();
+    void RestoreCursor();
 
     void SetCellText(int column, int row, const QString& text);
     void SetGridRowCount(int rows);
@@ -146,8 +173,8 @@ private:
 
     bool dbFound = false;
     bool dropInProgress = false;
-    // How the current run ends: 0 to its end, 2 cancelled, 5 close requested, 6 close pending,
-    // 9 the site could not be reached.
+    // How the current run or import ends: 0 to its end, 2 cancelled, 5 close requested, 6 close
+    // pending, 9 the site could not be reached.
     int runResult = 0;
     // The busy cursor of a run is an application override: restoring it brings back whatever cursor
     // was shown before, so no cursor is kept here.
@@ -160,6 +187,16 @@ private:
     // How the engine ended the last run; an error ends the run with its message.
     RunOutcome runOutcome;
     bool destroying = false;
+
+    // The import of the local data, from its start until its end has been handled.
+    bool importActive = false;
+    std::unique_ptr<ImportThread> importer;
+    LocalDataState localData;
+    int controlMode = cmEmpty;
+
+    // The run looks its rows up in the local data and writes its report beside the output.
+    bool offlineRun = false;
+    std::filesystem::path reportFileName; // empty for a run on the site
 
     // The hidden browser that loads a page of the site for its cookie; made for the first run.
     std::unique_ptr<SiteCookieBrowser> webBrowser;

@@ -25,6 +25,12 @@ std::filesystem::path WithCsvExtension(const std::filesystem::path& file) {
     return file.string() + ".csv";
 }
 
+std::filesystem::path ReportFileBeside(const std::filesystem::path& output) {
+    const std::string name = output.filename().string();
+    const auto point = std::min(name.rfind('.'), name.size());
+    return output.parent_path() / (name.substr(0, point) + "_照会状況" + name.substr(point));
+}
+
 bool SameFileName(const std::filesystem::path& output, const std::filesystem::path& list) {
     if (AsciiLower(output.string()) == AsciiLower(list.string()))
         return true;

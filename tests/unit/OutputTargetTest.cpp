@@ -31,6 +31,21 @@ TEST(OutputTarget, CsvExtensionIsAppendedUnlessPresent) {
         EXPECT_EQ(WithCsvExtension(c.chosen).string(), c.used) << c.chosen;
 }
 
+TEST(OutputTarget, ReportLiesBesideTheOutput) {
+    const struct {
+        const char* output;
+        const char* report;
+    } cases[] = {
+        {"/tmp/法人番号抽出リスト.csv", "/tmp/法人番号抽出リスト_照会状況.csv"},
+        {"/tmp/out.CSV", "/tmp/out_照会状況.CSV"},
+        {"/tmp/out.txt.csv", "/tmp/out.txt_照会状況.csv"},
+        {"/tmp/.csv", "/tmp/_照会状況.csv"},
+        {"/tmp/dir.csv/out", "/tmp/dir.csv/out_照会状況"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportFileBeside(c.output).string(), c.report) << c.output;
+}
+
 class OutputFolder : public testing::Test {
 protected:
     void SetUp() override {

@@ -162,6 +162,14 @@ private slots:
         QTest::newRow("btnAction") << "btnAction" << QAccessible::Button << "取得開始 (R)" << QString();
         QTest::newRow("btnCancel") << "btnCancel" << QAccessible::Button << "キャンセル (C)" << QString();
         QTest::newRow("prgBar") << "prgBar" << QAccessible::ProgressBar << "進行状況" << QString();
+        QTest::newRow("chkOffline") << "chkOffline" << QAccessible::CheckBox << "ローカルデータで照会"
+                                    << QString();
+        QTest::newRow("lblIndexDate")
+            << "lblIndexDate" << QAccessible::StaticText << "ローカルデータなし" << QString();
+        QTest::newRow("btnImport")
+            << "btnImport" << QAccessible::Button << "データ取込…"
+            << "法人番号公表サイトからダウンロードした法人番号データ（全件データ・差分データ）を"
+               "ローカルデータに取り込みます";
     }
     void namesAndDescriptions() {
         QFETCH(QString, control);
@@ -174,6 +182,19 @@ private slots:
         QCOMPARE(interface->text(QAccessible::Name), name);
         if (!description.isNull())
             QCOMPARE(interface->text(QAccessible::Description), description);
+    }
+
+    // The check box and the date tell what the local data is and name its source, as its tool tip
+    // shows them.
+    void localDataDescribesItsSource() {
+        for (const char* name : {"chkOffline", "lblIndexDate"}) {
+            const QString description = Spoken(Control(name), QAccessible::Description);
+            QVERIFY2(description.startsWith("ローカルデータがありません。"), qPrintable(description));
+            QVERIFY2(description.contains("出典：国税庁法人番号公表サイト（国税庁）"
+                                          "（https://www.houjin-bangou.nta.go.jp/）\n"
+                                          "国税庁の法人番号公表サイトのデータを加工して作成"),
+                     qPrintable(description));
+        }
     }
 
     void captionsStayAsDrawn() {

@@ -177,7 +177,14 @@ private slots:
                                  << "※関連付け設定は、お持ちのリストファイルを選択後、" << true;
         QTest::newRow("lblMsg2") << "lblMsg2" << QRect(234, 352, 240, 12)
                                  << "セルのタイトル列をクリックすることで行えます。" << true;
-        QTest::newRow("prgBar") << "prgBar" << QRect(0, 391, 507, 16) << QString() << true;
+        // The row of the local data, between the status line and the progress bar, which stays docked
+        // at the bottom of a window 28 pixels taller. Without local data the check box is off.
+        QTest::newRow("chkOffline") << "chkOffline" << QRect(8, 396, 137, 19) << "ローカルデータで照会"
+                                    << false;
+        QTest::newRow("lblIndexDate")
+            << "lblIndexDate" << QRect(149, 399, 104, 12) << "ローカルデータなし" << true;
+        QTest::newRow("btnImport") << "btnImport" << QRect(257, 394, 80, 22) << "データ取込…" << true;
+        QTest::newRow("prgBar") << "prgBar" << QRect(0, 419, 507, 16) << QString() << true;
     }
     void layoutAndInitialState() {
         QFETCH(QString, name);
@@ -198,7 +205,7 @@ private slots:
     void windowAfterStartup() {
         StartWindow();
         QCOMPARE(window->windowTitle(), QString("Quorrel"));
-        QCOMPARE(window->size(), QSize(507, 407));
+        QCOMPARE(window->size(), QSize(507, 435));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -230,10 +237,10 @@ private slots:
 
         // The keyboard visits the controls in this order.
         QStringList order;
-        for (QWidget* w = Control<QWidget>("txtFileName"); order.size() < 8; w = w->nextInFocusChain()) {
+        for (QWidget* w = Control<QWidget>("txtFileName"); order.size() < 10; w = w->nextInFocusChain()) {
             const QString name = w->objectName();
             if (QStringList{"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0", "btnAction",
-                            "btnCancel"}
+                            "btnCancel", "chkOffline", "btnImport"}
                     .contains(name) &&
                 !order.contains(name))
                 order << name;
@@ -241,7 +248,7 @@ private slots:
                 break;
         }
         QCOMPARE(order, QStringList({"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0",
-                                     "btnAction", "btnCancel"}));
+                                     "btnAction", "btnCancel", "chkOffline", "btnImport"}));
     }
 
     void controlModes() {
@@ -256,6 +263,18 @@ private slots:
         QVERIFY(!Control<QCheckBox>("chkRowHeader")->isEnabled());
         QVERIFY(!Control<QPushButton>("btnSelFile")->isEnabled());
         QCOMPARE(Grid()->columnCount(), 3); // only cmEmpty resets the grid
+        QVERIFY(!Control<QPushButton>("btnImport")->isEnabled());
+
+        // An import of the local data disables what a run does, and the run's start as well.
+        window->SetControlMode(cmReady);
+        QVERIFY(Control<QPushButton>("btnImport")->isEnabled());
+        window->SetControlMode(cmImporting);
+        ExpectControls(false);
+        QVERIFY(Control<QPushButton>("btnCancel")->isEnabled());
+        QVERIFY(!Control<QCheckBox>("chkRowHeader")->isEnabled());
+        QVERIFY(!Control<QPushButton>("btnSelFile")->isEnabled());
+        QVERIFY(!Control<QPushButton>("btnImport")->isEnabled());
+        QCOMPARE(Grid()->columnCount(), 3);
 
         window->SetControlMode(7); // not a mode: nothing changes
         QVERIFY(Control<QPushButton>("btnCancel")->isEnabled());
@@ -327,14 +346,15 @@ private slots:
     void settingsWrittenOnClose() {
         StartWindow();
         QVERIFY(window->close());
-        QCOMPARE(ReadFile("qrl.ini"), QByteArray("[Config]\nSetHeader=1\n"));
+        QCOMPARE(ReadFile("qrl.ini"), QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
 
         WriteFile("qrl.ini", "; kept\r\n[Other]\r\nA = x\r\n[Config]\r\nSetHeader=1\r\nMore=2\r\n");
         StartWindow();
         Control<QCheckBox>("chkRowHeader")->click();
         QVERIFY(window->close());
-        QCOMPARE(ReadFile("qrl.ini"),
-                 QByteArray("; kept\r\n[Other]\r\nA = x\r\n[Config]\r\nSetHeader=0\r\nMore=2\r\n"));
+        QCOMPARE(
+            ReadFile("qrl.ini"),
+            QByteArray("; kept\r\n[Other]\r\nA = x\r\n[Config]\r\nSetHeader=0\r\nMore=2\r\nOffline=0\r\n"));
     }
 
     void settingsWriteFailureStillCloses() {

@@ -10,6 +10,7 @@
 #include "DockListener.h"
 #include "MainForm.h"
 #include "RunCompletion.h"
+#include "ScriptedDialogs.h"
 #include "StandInSite.h"
 
 #include <QApplication>
@@ -34,58 +35,19 @@
 #include <memory>
 
 using namespace quorrel;
+using test::kCancelQuestion;
+using test::kCloseQuestion;
+using test::kCompletion;
+using test::kConfirmNumbers;
+using test::RecordingCompletion;
+using test::ScriptedDialogs;
 
 namespace {
 
 constexpr int kRunTimeout = 60000;
 
-const QString kConfirmNumbers = "設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？";
-const QString kCompletion = "抽出処理が完了しました。\n保存した一覧のファイルを開きますか？";
-const QString kCancelQuestion = "抽出処理を中断します。\nよろしいですか？";
-const QString kCloseQuestion = "抽出処理の実行中ですが終了しますか？";
 const QString kUnreachable =
     "サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。";
-
-// Answers the application's dialogs in place of the user: by default the focused button, or what
-// answer says for a text; remembers every request.
-class ScriptedDialogs final : public AppDialogs {
-public:
-    QMessageBox::StandardButton Message(QWidget*, const MessageRequest& request) override {
-        messages.push_back(request);
-        if (answer)
-            if (const auto button = answer(request); button != QMessageBox::NoButton)
-                return button;
-        return request.defaultButton;
-    }
-    QString OpenFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
-    QString SaveFileName(QWidget*, const FileDialogRequest& request) override {
-        saveRequests.push_back(request);
-        return saveAnswer;
-    }
-
-    QStringList Texts() const {
-        QStringList texts;
-        for (const auto& message : messages)
-            texts << message.text;
-        return texts;
-    }
-
-    std::function<QMessageBox::StandardButton(const MessageRequest&)> answer;
-    QString saveAnswer;
-    std::vector<MessageRequest> messages;
-    std::vector<FileDialogRequest> saveRequests;
-};
-
-class RecordingCompletion final : public RunCompletion {
-public:
-    void Signal(QWidget* window) override { signalled.push_back(window); }
-    bool OpenWithAssociatedApplication(const QString& file) override {
-        opened << file;
-        return true;
-    }
-    std::vector<QWidget*> signalled;
-    QStringList opened;
-};
 
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
@@ -430,6 +392,8 @@ private slots:
         const QByteArray first = ReadFile(DataFile("first.csv"));
         QCOMPARE(LineCount(DataFile("first.csv")), 3);
         QCOMPARE(first, BatchOutput(list, {"--name-col", "0", "--address-col", "1", "--number-col", "2"}));
+        // A run on the site writes no report beside its output.
+        QCOMPARE(QDir(dataDir->path()).entryList({"*_照会状況*"}), QStringList());
 
         // The second run: no page load, the same cookie; Yes opens the output.
         dialogs->messages.clear();

@@ -22,12 +22,14 @@ TOTAL_TIMEOUT = 90   # the whole script, whatever hangs
 
 # The kinds of control that must carry a name, and how many of each the window has at least.
 NAMED_ROLES = {
-    "push button": 3,
-    "check box": 1,
+    "push button": 4,
+    "check box": 2,
     "radio button": 4,
     "text": 1,
     "table": 1,
 }
+# Controls that must be found by these names (the local data's check box and import button).
+EXPECTED_NAMES = {("check box", "ローカルデータで照会"), ("push button", "データ取込…")}
 # Further kinds a later control may have; they must be named too.
 OTHER_NAMED_ROLES = {"entry", "password text", "toggle button", "combo box", "spin button", "slider"}
 
@@ -138,6 +140,7 @@ def main():
 
         counts = {role: 0 for role in NAMED_ROLES}
         unnamed = []
+        named = set()
         print("role\tname\tdescription")
         for depth, node in walk(frame):
             role = node.getRoleName()
@@ -145,6 +148,7 @@ def main():
                 continue
             counts[role] = counts.get(role, 0) + 1
             name = node.name or ""
+            named.add((role, name))
             print(f"{role}\t{name}\t{node.description or ''}")
             if not name.strip():
                 unnamed.append(role)
@@ -162,6 +166,9 @@ def main():
             fail("fewer controls than expected of: " + ", ".join(missing))
         if unnamed:
             fail("controls without a name: " + ", ".join(unnamed))
+        absent = sorted(f"{role} '{name}'" for role, name in EXPECTED_NAMES - named)
+        if absent:
+            fail("controls not found: " + ", ".join(absent))
         print("PASS: every control has a name", flush=True)
         return 0
     finally:

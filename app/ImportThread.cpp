@@ -1,0 +1,55 @@
+#include "ImportThread.h"
+
+#include <exception>
+#include <utility>
+
+namespace quorrel {
+
+namespace {
+
+constexpr auto kReportInterval = std::chrono::milliseconds(100);
+
+} // namespace
+
+ImportThread::ImportThread(Dispatcher& dispatcher, std::vector<std::filesystem::path> files,
+                           std::filesystem::path indexFile,
+                           std::function<void(const ImportProgress&)> progressed,
+                           std::function<void(const ImportOutcome&)> finished)
+    : WorkerThread(dispatcher), files_(std::move(files)), indexFile_(std::move(indexFile)),
+      progressed_(std::move(progressed)), finished_(std::move(finished)) {}
+
+ImportThread::~ImportThread() {
+    WaitFor(); // before the members that Execute uses go
+}
+
+void ImportThread::Execute() {
+    ImportOutcome outcome;
+    try {
+        outcome.info = ImportBulkFiles(
+            files_, indexFile_, [this](const ImportProgress& progress) { Report(progress); },
+            [this] { return Terminated(); });
+    } catch (const ImportRefused& refusal) {
+        outcome.end = ImportOutcome::End::Refused;
+        outcome.message = refusal.what();
+    } catch (const std::exception& failure) {
+        // ImportFailed, and anything else that went wrong: the index is as it was either way.
+        outcome.end = ImportOutcome::End::Failed;
+        outcome.message = failure.what();
+    }
+    Post([finished = finished_, outcome = std::move(outcome)] { finished(outcome); });
+}
+
+void ImportThread::Report(const ImportProgress& progress) {
+    // The bar moves smoothly at ten reports a second; more would only fill the window's queue. A new
+    // file or step, and the end of a file, are always shown.
+    const auto now = std::chrono::steady_clock::now();
+    const bool newStage = progress.step != shown_.step || progress.file != shown_.file;
+    const bool fileRead = progress.done == progress.total && progress.done != shown_.done;
+    if (!newStage && !fileRead && now - shownAt_ < kReportInterval)
+        return;
+    shown_ = progress;
+    shownAt_ = now;
+    Post([progressed = progressed_, progress] { progressed(progress); });
+}
+
+} // namespace quorrel

@@ -1,0 +1,53 @@
+#pragma once
+
+// The worker of an import of the register's bulk files into the local index, started from the
+// window: the import runs on its own thread, its progress and its end are handed to the window's
+// thread. It never waits for the window, so the window may stop and join it at any time.
+
+#include "BulkImport.h"
+#include "WorkerThread.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorrel {
+
+struct ImportOutcome {
+    enum class End {
+        Done,
+        Refused, // the files cannot be imported as given (names, dates, order)
+        Failed,  // a file could not be read or is invalid, the disk is full, or the import was stopped
+    };
+    End end = End::Done;
+    std::string message; // what went wrong, for the user; empty when Done
+    IndexInfo info;      // what the index holds when Done
+};
+
+class ImportThread : public WorkerThread {
+public:
+    // progressed: a snapshot of the import's progress, at most ten times a second and at every new
+    // file or step; finished: the end, as the thread's last action. Both run on the dispatcher's
+    // thread.
+    ImportThread(Dispatcher& dispatcher, std::vector<std::filesystem::path> files,
+                 std::filesystem::path indexFile, std::function<void(const ImportProgress&)> progressed,
+                 std::function<void(const ImportOutcome&)> finished);
+    ~ImportThread() override;
+
+protected:
+    void Execute() override;
+
+private:
+    void Report(const ImportProgress& progress);
+
+    const std::vector<std::filesystem::path> files_;
+    const std::filesystem::path indexFile_;
+    const std::function<void(const ImportProgress&)> progressed_;
+    const std::function<void(const ImportOutcome&)> finished_;
+    ImportProgress shown_;
+    std::chrono::steady_clock::time_point shownAt_{};
+};
+
+} // namespace quorrel

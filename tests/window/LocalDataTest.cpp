@@ -1,0 +1,671 @@
+// The window's local data: the check box and the date it shows, the import of the register's bulk
+// files (by dialog and by drop, its progress, cancelling and closing during it, refused and invalid
+// files), and runs against it, compared with the batch tool's. Runs under xvfb-run on a private session bus
+// (dbus-run-session), so that the taskbar progress can be observed. The bulk files are small fictional ones
+// made by the test.
+
+#include "AppDialogs.h"
+#include "BulkFixture.h"
+#include "BulkImport.h"
+#include "Cp932Text.h"
+#include "DockListener.h"
+#include "MainForm.h"
+#include "RunCompletion.h"
+#include "ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using namespace quorrel;
+namespace fs = std::filesystem;
+using test::BulkLine;
+using test::CorporateNumber;
+using test::kCancelQuestion;
+using test::kCloseQuestion;
+using test::kCompletion;
+using test::kConfirmNumbers;
+using test::RecordingCompletion;
+using test::ScriptedDialogs;
+
+namespace {
+
+constexpr int kImportTimeout = 60000;
+
+const QString kCancelled = "法人番号データの取込を中断しました。ローカルデータは元のままです。";
+const QString kFailureLead = "法人番号データを取り込めませんでした。ローカルデータは元のままです。\n\n";
+const QString kSource = "出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）\n"
+                        "国税庁の法人番号公表サイトのデータを加工して作成";
+
+const std::string kMidori = CorporateNumber("000012050002");
+const std::string kAozora = CorporateNumber("000012050003");
+const std::string kSakura = CorporateNumber("000012050004");
+
+// The register at the end of November: three corporations.
+std::vector<BulkLine> FullLines() {
+    return {
+        {1, kMidori, "01", "株式会社みどり商事", "東京都", "千代田区", "丸の内１丁目１番１号", "13", "101"},
+        {2, kAozora, "01", "あおぞら工業株式会社", "大阪府", "大阪市北区", "梅田２丁目２番２号", "27", "127"},
+        {3, kSakura, "01", "有限会社さくら製作所", "北海道", "札幌市中央区", "北一条西３丁目", "01", "101"},
+    };
+}
+
+// For the runs: the register of November with two namesakes in one ward.
+std::vector<BulkLine> RunLines() {
+    auto lines = FullLines();
+    lines.push_back({4, CorporateNumber("000012050006"), "01", "株式会社こだま企画", "宮城県", "仙台市青葉区",
+                     "一番町１丁目", "04", "101"});
+    lines.push_back({5, CorporateNumber("000012050007"), "01", "株式会社こだま企画", "宮城県", "仙台市青葉区",
+                     "国分町２丁目", "04", "101"});
+    return lines;
+}
+
+// A day of December: a new corporation.
+std::vector<BulkLine> DiffLines() {
+    return {{1, CorporateNumber("000012050005"), "01", "合同会社ひかりデザイン", "神奈川県", "横浜市西区",
+             "みなとみらい４丁目", "14", "103"}};
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class LocalDataTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dataDir;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<RecordingCompletion> completion;
+    std::unique_ptr<TFrmMain> window;
+
+    QString DataFile(const QString& name) const { return dataDir->filePath(name); }
+    fs::path DataPath(const QString& name) const {
+        return fs::path(QFile::encodeName(DataFile(name)).toStdString());
+    }
+    fs::path IndexFile() const { return DataPath("qrl_corp.db"); }
+
+    template <typename T = QWidget> T* Control(const char* name) const {
+        auto* control = window->findChild<T*>(QString::fromLatin1(name));
+        if (!control)
+            qFatal("no control %s", name);
+        return control;
+    }
+    QPushButton* Button(const char* name) const { return Control<QPushButton>(name); }
+    QCheckBox* OfflineBox() const { return Control<QCheckBox>("chkOffline"); }
+    QString IndexDate() const { return Control<QLabel>("lblIndexDate")->text(); }
+    QString Status() const { return Control<QLabel>("lblStatus")->text(); }
+
+    // A bulk zip as the register publishes it, in the test's folder.
+    QString Zip(const QString& name, const std::vector<BulkLine>& lines) const {
+        test::WriteBulkZip(DataPath(name), test::BulkText(lines));
+        return DataFile(name);
+    }
+    // The index made the way the batch tool makes it, before the window starts.
+    void MakeIndex(const QStringList& files) const {
+        std::vector<fs::path> paths;
+        for (const auto& file : files)
+            paths.emplace_back(QFile::encodeName(file).toStdString());
+        ImportBulkFiles(paths, IndexFile(), {}, {});
+    }
+    // A full file large enough that an import of it is still reading when the test acts on it.
+    QString LargeZip() const {
+        std::vector<BulkLine> lines;
+        for (int i = 1; i <= 60000; ++i)
+            lines.emplace_back(i, CorporateNumber(QString::number(100000000000LL + i).toStdString()), "01",
+                               "株式会社テスト" + std::to_string(i), "東京都", "千代田区", "丸の内１丁目",
+                               "13", "101");
+        return Zip("00_zenkoku_all_20261231.zip", lines);
+    }
+
+    void WriteIni(const QByteArray& content) const {
+        QFile file(DataFile("qrl.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    void StartWindow() {
+        window = std::make_unique<TFrmMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::sendPostedEvents(window.get(), TFrmMain::UM_STARTUP);
+    }
+
+    void LoadList() {
+        QFile list(DataFile("list.csv"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("会社名,住所\r\n株式会社みどり商事,東京都千代田区丸の内一丁目1番1号\r\n");
+        list.close();
+        window->OpenListFile(list.fileName());
+        QVERIFY(Button("btnAction")->isEnabled());
+    }
+
+    // Drops files from the desktop onto the window, as a file manager does.
+    void Drop(const QStringList& files) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const auto& file : files)
+            urls << QUrl::fromLocalFile(file);
+        mime.setUrls(urls);
+        const QPoint at(250, 150);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+    }
+
+    bool Importing() const { return Button("btnCancel")->isEnabled() && !Button("btnImport")->isEnabled(); }
+
+    // Right after an import has started: only Cancel can be used, drops are off, the cursor is busy.
+    void ExpectImportMode() {
+        QVERIFY(Importing());
+        for (const char* name : {"btnSelFile", "chkRowHeader", "sGrid", "grpCell", "rdoCell1", "btnAction",
+                                 "chkOffline", "btnImport"})
+            QVERIFY2(!Control(name)->isEnabled(), name);
+        QVERIFY(!window->acceptDrops());
+        QVERIFY(QGuiApplication::overrideCursor());
+    }
+
+    // Once the import has ended: the window is back where it was, not busy.
+    void ExpectImportEnded(bool listShown) {
+        QVERIFY(!Button("btnCancel")->isEnabled());
+        QVERIFY(Button("btnImport")->isEnabled());
+        QVERIFY(Button("btnSelFile")->isEnabled());
+        QVERIFY(Control("chkRowHeader")->isEnabled());
+        QCOMPARE(Button("btnAction")->isEnabled(), listShown);
+        QCOMPARE(Control("sGrid")->isEnabled(), listShown);
+        QVERIFY(window->acceptDrops());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(Status(), QString());
+        QCOMPARE(Control<QProgressBar>("prgBar")->value(), 0);
+    }
+
+    void WaitForImportEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Importing(), kImportTimeout); }
+
+    // Drops LargeZip on a window whose local data is that of FullLines; question is answered Yes
+    // when yes, else No. Returns the index file as it was before.
+    QByteArray StartLargeImport(const QString& question, bool yes) {
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+        const QByteArray before = ReadFile(DataFile("qrl_corp.db"));
+        const QString large = LargeZip();
+        StartWindow();
+        dialogs->answer = [question, yes](const MessageRequest& request) {
+            return request.text == question ? (yes ? QMessageBox::Yes : QMessageBox::No)
+                                            : QMessageBox::NoButton;
+        };
+        Drop({large});
+        return before;
+    }
+
+    // The list of the runs, in cp932 as users' lists are: name, address and number columns.
+    QString WriteRunList(const QString& name) const {
+        const QString text = "会社名,住所,法人番号\r\n"
+                             "株式会社みどり商事,東京都千代田区丸の内一丁目1番1号,\r\n"
+                             "あおぞら工業(株),大阪府大阪市北区梅田二丁目2番2号,\r\n"
+                             "株式会社こだま企画,宮城県仙台市青葉区一番町,\r\n"
+                             "株式会社まぼろし,東京都千代田区,\r\n"
+                             ",," +
+                             QString::fromStdString(kSakura) + "\r\n,,1234567890123\r\n";
+        QFile file(DataFile(name));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the list");
+        file.write(QByteArray::fromStdString(cp932::FromUtf8(text.toStdString())));
+        return file.fileName();
+    }
+
+    // Opens the list and gives columns 0, 1 and 2 the roles company name, address and number.
+    void LoadWithRoles(const QString& list) {
+        window->OpenListFile(list);
+        auto* titles = Control<QTableWidget>("sGrid")->horizontalHeader();
+        for (int role = 1; role <= 3; ++role) {
+            QTest::mouseClick(window->findChild<QRadioButton*>(QString("rdoCell%1").arg(role)),
+                              Qt::LeftButton);
+            const int column = role - 1;
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(titles->sectionViewportPosition(column) + 10, titles->height() / 2));
+        }
+        QCOMPARE(window->CellColumns(), (std::array<std::int32_t, 3>{0, 1, 2}));
+    }
+
+    // The batch tool's offline output and report for the list, as {output, report}.
+    QPair<QByteArray, QByteArray> BatchOffline(const QString& list) const {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", dataDir->path()); // its instance lock, apart from others
+        cli.setProcessEnvironment(environment);
+        cli.start(QUORREL_CLI, {"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2",
+                                "--report", DataFile("batch_report.csv"), list, DataFile("batch.csv")});
+        if (!cli.waitForFinished(kImportTimeout) || cli.exitCode() != 0)
+            qWarning() << cli.readAllStandardError();
+        return {ReadFile(DataFile("batch.csv")), ReadFile(DataFile("batch_report.csv"))};
+    }
+
+private slots:
+    void initTestCase() {
+        // No site at all: a run that asked it anything would end with the unreachable message.
+        qputenv("QUORREL_SITE_URL", "https://127.0.0.1:9/");
+    }
+
+    void init() {
+        dataDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dataDir->isValid());
+        qputenv("QUORREL_DB_DIR", dataDir->path().toLocal8Bit());
+        QVERIFY(QFile::copy(QUORREL_TEST_REFDB, DataFile("qrl_data.db")));
+        dialogs = std::make_unique<ScriptedDialogs>();
+        AppDialogs::Replace(dialogs.get());
+        completion = std::make_unique<RecordingCompletion>();
+        RunCompletion::Replace(completion.get());
+    }
+    void cleanup() {
+        window.reset(); // also stops an import that still runs
+        AppDialogs::Replace(nullptr);
+        RunCompletion::Replace(nullptr);
+        dialogs.reset();
+        completion.reset();
+        dataDir.reset();
+    }
+
+    // What the window shows of the local data at start, and the setting it keeps.
+    void checkBoxStates_data() {
+        QTest::addColumn<QString>("index"); // none, full, diff (full and a later diff), broken
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("no index") << "none" << QByteArray("[Config]\nOffline=1\n") << "ローカルデータなし"
+                                  << false << false << "ローカルデータがありません。";
+        QTest::newRow("broken index")
+            << "broken" << QByteArray("[Config]\nOffline=1\n") << "ローカルデータなし" << false << false
+            << "ローカルデータを読み込めません。";
+        QTest::newRow("full file, setting on")
+            << "full" << QByteArray("[Config]\nOffline=1\n") << "2026-11-30 現在" << true << true
+            << "2026-11-30 現在の法人番号データ（3法人）で照会します。";
+        QTest::newRow("full file, setting off")
+            << "full" << QByteArray("[Config]\nSetHeader=1\nOffline=0\n") << "2026-11-30 現在" << true
+            << false << "2026-11-30 現在の法人番号データ（3法人）";
+        QTest::newRow("full file, no settings file")
+            << "full" << QByteArray() << "2026-11-30 現在" << true << false << "2026-11-30 現在";
+        // The last diff brings the data up to its own day.
+        QTest::newRow("full file and a diff")
+            << "diff" << QByteArray("[Config]\nOffline=1\n") << "2026-12-02 現在" << true << true
+            << "2026-12-02 現在の法人番号データ（4法人）";
+    }
+    void checkBoxStates() {
+        QFETCH(QString, index);
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, date);
+        QFETCH(bool, enabled);
+        QFETCH(bool, checked);
+        QFETCH(QString, described);
+        if (index == "full" || index == "diff")
+            MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+        if (index == "diff")
+            MakeIndex({Zip("diff_20261202.zip", DiffLines())});
+        if (index == "broken")
+            test::WriteBytes(IndexFile(), "not an index");
+        if (!ini.isNull())
+            WriteIni(ini);
+        StartWindow();
+        QCOMPARE(IndexDate(), date);
+        QCOMPARE(OfflineBox()->isEnabled(), enabled);
+        QCOMPARE(OfflineBox()->isChecked(), checked);
+        const QString toolTip = OfflineBox()->toolTip();
+        QVERIFY2(toolTip.startsWith(described), qPrintable(toolTip));
+        QVERIFY2(toolTip.endsWith(kSource), qPrintable(toolTip));
+        QCOMPARE(Control("lblIndexDate")->toolTip(), toolTip);
+        QVERIFY(dialogs->messages.empty());
+
+        // Closing keeps the box's state beside SetHeader.
+        QVERIFY(window->close());
+        QVERIFY(ReadFile(DataFile("qrl.ini")).contains(checked ? "\nOffline=1\n" : "\nOffline=0\n"));
+    }
+
+    void settingKeptFromRunToRun() {
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+        StartWindow();
+        QVERIFY(!OfflineBox()->isChecked());
+        QTest::mouseClick(OfflineBox(), Qt::LeftButton);
+        QVERIFY(window->close());
+        QCOMPARE(ReadFile(DataFile("qrl.ini")), QByteArray("[Config]\nSetHeader=1\nOffline=1\n"));
+        StartWindow();
+        QVERIFY(OfflineBox()->isChecked());
+        QTest::mouseClick(OfflineBox(), Qt::LeftButton);
+        QVERIFY(window->close());
+        QCOMPARE(ReadFile(DataFile("qrl.ini")), QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
+    }
+
+    // No list shown yet: the button's dialog, the import's progress in the bar, the status line and
+    // the taskbar, then the new date and a message with the number of corporations.
+    void importByDialog() {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (the test runs under dbus-run-session)");
+        test::DockListener dock;
+        QVERIFY(dock.connected);
+        StartWindow();
+        QVERIFY(window->TaskbarReady());
+        QVERIFY(!OfflineBox()->isEnabled());
+        auto* bar = Control<QProgressBar>("prgBar");
+        QList<QPair<int, QString>> shown; // the bar's value with the status line of the moment
+        connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+            if (bar->maximum() > 0)
+                shown << qMakePair(value * 1000 / bar->maximum(), Status());
+        });
+
+        dialogs->openAnswer = {Zip("00_zenkoku_all_20261130.zip", FullLines())};
+        QTest::mouseClick(Button("btnImport"), Qt::LeftButton);
+        QCOMPARE(dialogs->openRequests.size(), std::size_t(1));
+        QCOMPARE(dialogs->openRequests[0].filter, QString("法人番号データ (*.zip *.csv)"));
+        QCOMPARE(dialogs->openRequests[0].title, QString("取り込む法人番号データを選択してください"));
+        ExpectImportMode();
+        WaitForImportEnd();
+
+        QCOMPARE(
+            dialogs->Texts(),
+            QStringList{
+                "法人番号データを取り込みました。\n2026-11-30 現在のローカルデータに 3件の法人があります。"});
+        QCOMPARE(dialogs->messages[0].caption, QString("データ取込"));
+        QCOMPARE(dialogs->messages[0].icon, QMessageBox::Information);
+        ExpectImportEnded(false);
+        QCOMPARE(IndexDate(), QString("2026-11-30 現在"));
+        QVERIFY(OfflineBox()->isEnabled());
+        QVERIFY(!OfflineBox()->isChecked()); // the user chooses the local data
+        QVERIFY(window->LocalData().info);
+        QCOMPARE(window->LocalData().info->corporations, 3);
+
+        // The whole file read, shown with the lines read so far.
+        QStringList seen;
+        for (const auto& [permille, status] : shown)
+            seen << QString("%1 %2").arg(permille).arg(status);
+        QVERIFY2(seen.contains("1000 データ取込中 100% 3件"), qPrintable(seen.join(" | ")));
+        QTRY_VERIFY(!dock.updates.isEmpty() && !dock.updates.last().value("progress-visible").toBool());
+        QVERIFY(std::any_of(dock.updates.begin(), dock.updates.end(), [](const QVariantMap& update) {
+            return update.value("progress").toDouble() == 1.0 && update.value("progress-visible").toBool();
+        }));
+
+        // A cancelled dialog starts nothing.
+        dialogs->openAnswer.clear();
+        QTest::mouseClick(Button("btnImport"), Qt::LeftButton);
+        QVERIFY(!Importing());
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+    }
+
+    // Dropped zips are imported together (a full file and its diff); a list shown stays shown and
+    // ready, and a dropped CSV file is still a list.
+    void importByDrop() {
+        StartWindow();
+        LoadList();
+        const QString list = Control<QLineEdit>("txtFileName")->text();
+        Drop({Zip("diff_20261201.zip", DiffLines()), Zip("00_zenkoku_all_20261130.zip", FullLines())});
+        ExpectImportMode();
+        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), list);
+        WaitForImportEnd();
+        QCOMPARE(
+            dialogs->Texts(),
+            QStringList{
+                "法人番号データを取り込みました。\n2026-12-01 現在のローカルデータに 4件の法人があります。"});
+        ExpectImportEnded(true);
+        QCOMPARE(IndexDate(), QString("2026-12-01 現在"));
+        QCOMPARE(window->CellText(0, 2), QString("株式会社みどり商事"));
+
+        // A list whose only line is its header stays without a start after an import.
+        QFile header(DataFile("header.csv"));
+        QVERIFY(header.open(QIODevice::WriteOnly));
+        header.write("会社名,住所\r\n");
+        header.close();
+        Drop({header.fileName()});
+        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), header.fileName());
+        QVERIFY(!Button("btnAction")->isEnabled());
+        Drop({Zip("diff_20261202.zip", DiffLines())});
+        WaitForImportEnd();
+        QCOMPARE(IndexDate(), QString("2026-12-02 現在"));
+        QVERIFY(Control("sGrid")->isEnabled());
+        QVERIFY(!Button("btnAction")->isEnabled());
+    }
+
+    // Cancel asks as during a run; Yes stops the import and leaves the index as it was, No lets it go
+    // on to its end.
+    void cancelTheImport_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void cancelTheImport() {
+        QFETCH(bool, yes);
+        const QByteArray before = StartLargeImport(kCancelQuestion, yes);
+        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
+        if (yes) {
+            // A second click while the cancel is pending asks nothing.
+            QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
+        }
+        WaitForImportEnd();
+        QCOMPARE(dialogs->messages[0].caption, QString("中断確認"));
+        QCOMPARE(dialogs->messages[0].defaultButton, QMessageBox::Yes);
+        ExpectImportEnded(false);
+        if (yes) {
+            QCOMPARE(dialogs->Texts(), (QStringList{kCancelQuestion, kCancelled}));
+            QCOMPARE(ReadFile(DataFile("qrl_corp.db")), before);
+            QVERIFY(!QFile::exists(DataFile("qrl_corp.db.new")));
+            QCOMPARE(IndexDate(), QString("2026-11-30 現在"));
+        } else {
+            QCOMPARE(dialogs->Texts().size(), 2);
+            QVERIFY(dialogs->Texts()[1].contains("2026-12-31 現在のローカルデータに 60,000件の法人"));
+            QCOMPARE(IndexDate(), QString("2026-12-31 現在"));
+        }
+    }
+
+    // Closing the window during an import asks as during a run: Yes ends the program once the
+    // import has stopped, with the settings written and the index as it was.
+    void closeDuringTheImport_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void closeDuringTheImport() {
+        QFETCH(bool, yes);
+        const QByteArray before = StartLargeImport(kCloseQuestion, yes);
+        // The application's event loop, as the program runs it: the end of the import ends it (code 0)
+        // when the program closes; the timer ends it otherwise.
+        QTimer::singleShot(0, window.get(), [this] { QVERIFY(!window->close()); });
+        QTimer::singleShot(yes ? kImportTimeout : 3000, window.get(), [] { QCoreApplication::exit(1); });
+        const bool programEnded = QCoreApplication::exec() == 0;
+        QCOMPARE(dialogs->messages[0].text, kCloseQuestion);
+        QCOMPARE(dialogs->messages[0].caption, QString("終了確認"));
+        if (yes) {
+            QVERIFY(programEnded);
+            QCOMPARE(dialogs->Texts(), QStringList{kCloseQuestion});
+            QVERIFY(!Button("btnCancel")->isEnabled());
+            QCOMPARE(ReadFile(DataFile("qrl_corp.db")), before);
+            QVERIFY(!QFile::exists(DataFile("qrl_corp.db.new")));
+            QVERIFY(ReadFile(DataFile("qrl.ini")).contains("SetHeader=1"));
+        } else {
+            QVERIFY(!programEnded);
+            WaitForImportEnd();
+            QCOMPARE(dialogs->Texts().size(), 2);
+            QCOMPARE(IndexDate(), QString("2026-12-31 現在"));
+            QVERIFY(!QFile::exists(DataFile("qrl.ini")));
+        }
+    }
+
+    // Files that cannot be imported: a clear message naming the reason, the index byte for byte as
+    // it was, the window as before.
+    void filesThatCannotBeImported_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // a piece of the message
+        QTest::newRow("a zip not named as the register names it")
+            << "unnamed"
+            << "is a full file or a diff: its name must be as the register publishes it";
+        QTest::newRow("a diff no newer than the index") << "old diff"
+                                                        << "is not newer than the index";
+        QTest::newRow("a truncated zip") << "truncated"
+                                         << "00_zenkoku_all_20261231.zip";
+        QTest::newRow("a line without 30 fields, by the dialog") << "short line"
+                                                                 << "diff_20261203.csv line 2";
+    }
+    void filesThatCannotBeImported() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines()), Zip("diff_20261202.zip", DiffLines())});
+        const QByteArray before = ReadFile(DataFile("qrl_corp.db"));
+        StartWindow();
+        LoadList();
+        if (kind == "unnamed") {
+            test::WriteZip(DataPath("customers.zip"), {{"customers.csv", test::BulkText(FullLines())}});
+            Drop({DataFile("customers.zip")});
+        } else if (kind == "old diff") {
+            Drop({Zip("diff_20261201.zip", DiffLines())});
+        } else if (kind == "truncated") {
+            const QByteArray whole = ReadFile(LargeZip());
+            QFile cut(DataFile("00_zenkoku_all_20261231.zip"));
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            cut.write(whole.left(whole.size() / 2));
+            cut.close();
+            Drop({cut.fileName()});
+        } else {
+            test::WriteBytes(DataPath("diff_20261203.csv"), test::BulkText(DiffLines()) + "1,2,3\r\n");
+            dialogs->openAnswer = {DataFile("diff_20261203.csv")};
+            QTest::mouseClick(Button("btnImport"), Qt::LeftButton);
+        }
+        WaitForImportEnd();
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        const auto& message = dialogs->messages[0];
+        QCOMPARE(message.caption, QString("Error"));
+        QCOMPARE(message.icon, QMessageBox::Information);
+        QVERIFY2(message.text.startsWith(kFailureLead), qPrintable(message.text));
+        QVERIFY2(message.text.contains(reason), qPrintable(message.text));
+        QCOMPARE(ReadFile(DataFile("qrl_corp.db")), before);
+        QVERIFY(!QFile::exists(DataFile("qrl_corp.db.new")));
+        ExpectImportEnded(true);
+        QCOMPARE(IndexDate(), QString("2026-12-02 現在"));
+    }
+
+    // A run with the local data chosen: no cookie page, no site; the output and the report beside it
+    // equal the batch tool's offline run on the same list; the status line tells how the rows fared,
+    // from the completion question on.
+    void offlineRunEqualsTheBatchTool() {
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
+        WriteIni("[Config]\nOffline=1\n");
+        StartWindow();
+        QVERIFY(OfflineBox()->isChecked());
+        const QString list = WriteRunList("顧客リスト.csv");
+        LoadWithRoles(list);
+        const QString counts = "一致 2件 / 複数候補 1件 / 該当なし 1件 / 番号一致 1件 / 番号なし 1件";
+        QString statusAtTheQuestion;
+        dialogs->answer = [&](const MessageRequest& request) {
+            if (request.text == kCompletion)
+                statusAtTheQuestion = Status();
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
+        };
+        dialogs->saveAnswer = DataFile("法人番号抽出リスト.csv");
+        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Button("btnAction")->isEnabled(), kImportTimeout);
+
+        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCompletion}));
+        QCOMPARE(completion->signalled, std::vector<QWidget*>{window.get()});
+        QCOMPARE(statusAtTheQuestion, counts);
+        QCOMPARE(Status(), counts);
+        QCOMPARE(Control("lblStatus")->toolTip(), counts + "\n" + kSource); // where the data came from
+        QCOMPARE(Control<QProgressBar>("prgBar")->value(), 0);
+        QVERIFY(!QFile::exists(DataFile("tmp.dat")));
+
+        const QByteArray output = ReadFile(DataFile("法人番号抽出リスト.csv"));
+        const QByteArray report = ReadFile(DataFile("法人番号抽出リスト_照会状況.csv"));
+        QCOMPARE(output.count("\r\n"), 7);
+        QCOMPARE(report.count("\r\n"), 7);
+        const auto [batchOutput, batchReport] = BatchOffline(list);
+        QCOMPARE(output, batchOutput);
+        QCOMPARE(report, batchReport);
+
+        // Loading another list clears the counts, as it clears the status line.
+        LoadWithRoles(list);
+        QCOMPARE(Status(), QString());
+    }
+
+    // The local data gone or broken by the time of the run: a clear error, nothing started, and the
+    // window shows that there is none.
+    void offlineRunWithoutTheLocalData_data() {
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("gone") << false;
+        QTest::newRow("broken") << true;
+    }
+    void offlineRunWithoutTheLocalData() {
+        QFETCH(bool, broken);
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
+        WriteIni("[Config]\nOffline=1\n");
+        StartWindow();
+        LoadWithRoles(WriteRunList("list.csv"));
+        QVERIFY(OfflineBox()->isChecked());
+        if (broken)
+            test::WriteBytes(IndexFile(), "no longer an index");
+        else
+            QVERIFY(QFile::remove(DataFile("qrl_corp.db")));
+        dialogs->answer = [](const MessageRequest& request) {
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::NoButton;
+        };
+        dialogs->saveAnswer = DataFile("out.csv");
+        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+
+        QCOMPARE(dialogs->messages.size(), std::size_t(2));
+        const auto& error = dialogs->messages[1];
+        QCOMPARE(error.caption, QString("Error"));
+        QVERIFY2(error.text.startsWith(
+                     "ローカルデータを読み込めませんでした。\n"
+                     "「データ取込…」で法人番号データを取り込んでから、もう一度実行してください。"),
+                 qPrintable(error.text));
+        QCOMPARE(error.text.contains(DataFile("qrl_corp.db")), broken); // what is wrong with it
+        QVERIFY(dialogs->saveRequests.empty());
+        QVERIFY(Button("btnAction")->isEnabled());
+        QVERIFY(!Button("btnCancel")->isEnabled());
+        QVERIFY(!QFile::exists(DataFile("out.csv")));
+        QCOMPARE(IndexDate(), QString("ローカルデータなし"));
+        QVERIFY(!OfflineBox()->isEnabled());
+        QVERIFY(!OfflineBox()->isChecked());
+    }
+
+    // The report may not replace the list any more than the output may.
+    void reportNamedLikeTheList() {
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
+        WriteIni("[Config]\nOffline=1\n");
+        StartWindow();
+        const QString list = WriteRunList("out_照会状況.csv");
+        LoadWithRoles(list);
+        dialogs->answer = [](const MessageRequest& request) {
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::NoButton;
+        };
+        dialogs->saveAnswer = DataFile("out.csv");
+        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+        QCOMPARE(
+            dialogs->Texts(),
+            (QStringList{
+                kConfirmNumbers,
+                "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"}));
+        QVERIFY(Button("btnAction")->isEnabled());
+        QVERIFY(!QFile::exists(DataFile("out.csv")));
+        QVERIFY(ReadFile(list).startsWith(QByteArray::fromStdString(cp932::FromUtf8("会社名"))));
+    }
+};
+
+QTEST_MAIN(LocalDataTest)
+#include "LocalDataTest.moc"
