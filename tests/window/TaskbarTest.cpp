@@ -17,7 +17,7 @@ private slots:
         QVERIFY(!SetTaskbarProgressState(tbpsNone));
     }
 
-    // Meant for a run without a session bus (see DesktopTests.cmake).
+    // Meant for a run without a session bus (window.TaskbarWithoutBus in CMakeLists.txt).
     void withoutSessionBusNothingIsShown() {
         if (QDBusConnection::sessionBus().isConnected())
             QSKIP("a session bus is reachable");
