@@ -8,6 +8,9 @@ cd "$(dirname "$0")"
 
 tools/install-deps.sh test
 
+# The includes follow the layers of the code (web <- refdb <- offline <- engine <- cli, app).
+tools/check_layers.sh
+
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DQUORREL_GUI=ON -DQUORREL_TESTS=ON -DQUORREL_WERROR=ON
 cmake --build build -j "$jobs"

@@ -1,4 +1,4 @@
-#include "ImportThread.h"
+#include "app/ImportThread.h"
 
 #include <exception>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "LocalDataText.h"
+#include "app/LocalDataText.h"
 
-#include "Attribution.h"
+#include "offline/Attribution.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -3,9 +3,9 @@
 // The main window: choosing and previewing the list file, assigning column roles, and running the
 // extraction: its start, its progress, cancelling it, closing during it and its end.
 
-#include "LocalDataText.h"
-#include "QtDispatcher.h"
-#include "RunFrontEnd.h"
+#include "app/LocalDataText.h"
+#include "app/QtDispatcher.h"
+#include "engine/RunFrontEnd.h"
 
 #include <QEvent>
 #include <QString>

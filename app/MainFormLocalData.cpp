@@ -1,11 +1,11 @@
 // The main window's local data: the check box that lets runs use it, the date it shows, and the
 // import of the register's bulk files on a worker thread.
 
-#include "AppDialogs.h"
-#include "DataPaths.h"
-#include "ImportThread.h"
-#include "MainForm.h"
-#include "W7taskbar.h"
+#include "app/AppDialogs.h"
+#include "engine/DataPaths.h"
+#include "app/ImportThread.h"
+#include "app/MainForm.h"
+#include "desktop/W7taskbar.h"
 #include "ui_MainForm.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "QuorrelApplication.h"
+#include "app/QuorrelApplication.h"
 
-#include "AppDialogs.h"
+#include "app/AppDialogs.h"
 #include "QuorrelVersion.h"
 
 #include <exception>

@@ -1,4 +1,4 @@
-#include "SiteCookieBrowser.h"
+#include "app/SiteCookieBrowser.h"
 
 #include <QHostAddress>
 #include <QPointer>

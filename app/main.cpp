@@ -1,9 +1,9 @@
 // Quorrel: completes a list of companies with their corporate numbers.
 
-#include "AppDialogs.h"
-#include "InstanceLock.h"
-#include "MainForm.h"
-#include "QuorrelApplication.h"
+#include "app/AppDialogs.h"
+#include "engine/InstanceLock.h"
+#include "app/MainForm.h"
+#include "app/QuorrelApplication.h"
 
 #include <QElapsedTimer>
 #include <QWindow>

@@ -1,10 +1,10 @@
-#include "IndexCommands.h"
+#include "cli/IndexCommands.h"
 
-#include "Attribution.h"
-#include "BatchRun.h"
-#include "BulkImport.h"
-#include "DataPaths.h"
-#include "InstanceLock.h"
+#include "offline/Attribution.h"
+#include "cli/BatchRun.h"
+#include "offline/BulkImport.h"
+#include "engine/DataPaths.h"
+#include "engine/InstanceLock.h"
 
 #include <chrono>
 #include <iostream>

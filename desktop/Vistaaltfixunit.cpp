@@ -1,4 +1,4 @@
-#include "Vistaaltfixunit.h"
+#include "desktop/Vistaaltfixunit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

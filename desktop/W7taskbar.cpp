@@ -1,4 +1,4 @@
-#include "W7taskbar.h"
+#include "desktop/W7taskbar.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

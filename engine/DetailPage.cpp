@@ -1,7 +1,7 @@
-#include "DetailPage.h"
+#include "engine/DetailPage.h"
 
-#include "Cp932Text.h"
-#include "Unicommon.h"
+#include "web/Cp932Text.h"
+#include "web/Unicommon.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "InstanceLock.h"
+#include "engine/InstanceLock.h"
 
 #include <cerrno>
 #include <cstdlib>

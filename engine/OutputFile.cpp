@@ -1,6 +1,6 @@
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "PageLines.h"
+#include "engine/PageLines.h"
 
-#include "Cp932Text.h"
-#include "ListFile.h"
-#include "SiteAddress.h"
-#include "Unicommon.h"
+#include "web/Cp932Text.h"
+#include "engine/ListFile.h"
+#include "web/SiteAddress.h"
+#include "web/Unicommon.h"
 
 #include <fstream>
 #include <iterator>

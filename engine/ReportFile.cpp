@@ -1,6 +1,6 @@
-#include "ReportFile.h"
+#include "engine/ReportFile.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 namespace quorrel {
 

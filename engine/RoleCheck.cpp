@@ -1,7 +1,7 @@
-#include "RoleCheck.h"
+#include "engine/RoleCheck.h"
 
-#include "Cp932Text.h"
-#include "DecimalNumber.h"
+#include "web/Cp932Text.h"
+#include "engine/DecimalNumber.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 // What a front end (the window, the batch tool) gives a run of the worker, and what it gets back.
 
-#include "RowReport.h"
+#include "offline/RowReport.h"
 
 #include <array>
 #include <atomic>

@@ -1,8 +1,8 @@
-#include "SiteLookup.h"
+#include "engine/SiteLookup.h"
 
-#include "Cp932Text.h"
-#include "DetailPage.h"
-#include "SiteSearch.h"
+#include "web/Cp932Text.h"
+#include "engine/DetailPage.h"
+#include "engine/SiteSearch.h"
 
 namespace quorrel {
 

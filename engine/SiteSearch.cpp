@@ -1,10 +1,10 @@
-#include "SiteSearch.h"
+#include "engine/SiteSearch.h"
 
-#include "AddressSplit.h"
-#include "CompanyName.h"
-#include "Cp932Text.h"
-#include "SiteAddress.h"
-#include "Unicommon.h"
+#include "engine/AddressSplit.h"
+#include "engine/CompanyName.h"
+#include "web/Cp932Text.h"
+#include "web/SiteAddress.h"
+#include "web/Unicommon.h"
 
 #include <chrono>
 #include <thread>

@@ -1,14 +1,14 @@
-#include "Unithread.h"
+#include "engine/Unithread.h"
 
-#include "AreaCityStore.h"
-#include "Cp932Text.h"
-#include "DataPaths.h"
-#include "IndexSearch.h"
-#include "ListFile.h"
-#include "OutputFile.h"
-#include "ReportFile.h"
-#include "SiteLookup.h"
-#include "Unicommon.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
+#include "engine/DataPaths.h"
+#include "engine/IndexSearch.h"
+#include "engine/ListFile.h"
+#include "engine/OutputFile.h"
+#include "engine/ReportFile.h"
+#include "engine/SiteLookup.h"
+#include "web/Unicommon.h"
 
 #include <algorithm>
 #include <cerrno>

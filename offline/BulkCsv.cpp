@@ -1,6 +1,6 @@
-#include "BulkCsv.h"
+#include "offline/BulkCsv.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 #include <cstring>

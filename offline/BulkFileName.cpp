@@ -1,4 +1,4 @@
-#include "BulkFileName.h"
+#include "offline/BulkFileName.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "BulkImport.h"
+#include "offline/BulkImport.h"
 
-#include "BulkCsv.h"
-#include "BulkSource.h"
+#include "offline/BulkCsv.h"
+#include "offline/BulkSource.h"
 
 #include <algorithm>
 #include <cerrno>

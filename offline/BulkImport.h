@@ -13,7 +13,7 @@
 // the present index in one transaction. Either way a failure, a cancel or an invalid file leaves
 // the previous index exactly as it was.
 
-#include "CorpIndex.h"
+#include "offline/CorpIndex.h"
 
 #include <cstdint>
 #include <filesystem>

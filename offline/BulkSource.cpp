@@ -1,4 +1,4 @@
-#include "BulkSource.h"
+#include "offline/BulkSource.h"
 
 #include <algorithm>
 #include <archive.h>

@@ -1,6 +1,6 @@
-#include "CandidateMatch.h"
+#include "offline/CandidateMatch.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "CorpIndex.h"
+#include "offline/CorpIndex.h"
 
-#include "NameKey.h"
+#include "offline/NameKey.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
-#include "Corporation.h"
+#include "offline/Corporation.h"
 
-#include "CheckDigit.h"
+#include "offline/CheckDigit.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "IndexDatabase.h"
+#include "offline/IndexDatabase.h"
 
 #include <cerrno>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "NameKey.h"
+#include "offline/NameKey.h"
 
 #include <stdexcept>
 #include <unicode/bytestream.h>

@@ -1,6 +1,6 @@
-#include "RowReport.h"
+#include "offline/RowReport.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -14,8 +14,8 @@
 // The register's texts: legal forms before and after the name, Latin names in full width, namesakes in
 // one city, closed (20 %) and hidden (1 %) corporations, a few abroad; valid check digits.
 
-#include "BulkFixture.h"
-#include "Cp932Text.h"
+#include "tests/support/BulkFixture.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 #include <array>

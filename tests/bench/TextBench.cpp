@@ -1,8 +1,8 @@
 // Cost of the list preview for a small and a huge list, and throughput of the text helpers.
 
-#include "Cp932Text.h"
-#include "ListFile.h"
-#include "Unicommon.h"
+#include "web/Cp932Text.h"
+#include "engine/ListFile.h"
+#include "web/Unicommon.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

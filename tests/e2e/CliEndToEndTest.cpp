@@ -1,9 +1,9 @@
 // quorrel-cli as a user runs it: the built binary, a list file, the stand-in of the site.
 
-#include "CliProcess.h"
-#include "Cp932Text.h"
-#include "InstanceLock.h"
-#include "StandInSite.h"
+#include "tests/support/CliProcess.h"
+#include "web/Cp932Text.h"
+#include "engine/InstanceLock.h"
+#include "tests/support/StandInSite.h"
 
 #include <algorithm>
 #include <chrono>

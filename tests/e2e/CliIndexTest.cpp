@@ -1,9 +1,9 @@
 // quorrel-cli --import and --index-info as a user runs them, on small fictional bulk files.
 
-#include "BulkFixture.h"
-#include "CliProcess.h"
-#include "Cp932Text.h"
-#include "InstanceLock.h"
+#include "tests/support/BulkFixture.h"
+#include "tests/support/CliProcess.h"
+#include "web/Cp932Text.h"
+#include "engine/InstanceLock.h"
 
 #include <chrono>
 #include <csignal>

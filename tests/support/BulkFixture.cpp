@@ -1,6 +1,6 @@
-#include "BulkFixture.h"
+#include "tests/support/BulkFixture.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,6 +1,6 @@
-#include "StandInSite.h"
+#include "tests/support/StandInSite.h"
 
-#include "SiteAddress.h"
+#include "web/SiteAddress.h"
 
 #include <cctype>
 #include <cerrno>

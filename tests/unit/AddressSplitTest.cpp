@@ -1,7 +1,7 @@
-#include "AddressSplit.h"
+#include "engine/AddressSplit.h"
 
-#include "AreaCityStore.h"
-#include "Cp932Text.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

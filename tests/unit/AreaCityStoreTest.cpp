@@ -1,6 +1,6 @@
-#include "AreaCityStore.h"
+#include "refdb/AreaCityStore.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "BulkCsv.h"
+#include "offline/BulkCsv.h"
 
-#include "BulkFileName.h"
-#include "Cp932Text.h"
+#include "offline/BulkFileName.h"
+#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "BulkImport.h"
+#include "offline/BulkImport.h"
 
-#include "BulkFixture.h"
-#include "NameKey.h"
+#include "tests/support/BulkFixture.h"
+#include "offline/NameKey.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

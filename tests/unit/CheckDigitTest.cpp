@@ -1,6 +1,6 @@
-#include "CheckDigit.h"
+#include "offline/CheckDigit.h"
 
-#include "NameKey.h"
+#include "offline/NameKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DetailPage.h"
+#include "engine/DetailPage.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 #include <string>

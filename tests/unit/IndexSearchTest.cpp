@@ -1,13 +1,13 @@
 // Rows looked up in a small fictional index: every matching rule, each state of the report.
 
-#include "IndexSearch.h"
+#include "engine/IndexSearch.h"
 
-#include "AreaCityStore.h"
-#include "BulkFixture.h"
-#include "BulkImport.h"
-#include "CandidateMatch.h"
-#include "Cp932Text.h"
-#include "PageLines.h"
+#include "refdb/AreaCityStore.h"
+#include "tests/support/BulkFixture.h"
+#include "offline/BulkImport.h"
+#include "offline/CandidateMatch.h"
+#include "web/Cp932Text.h"
+#include "engine/PageLines.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

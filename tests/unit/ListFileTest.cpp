@@ -1,6 +1,6 @@
-#include "ListFile.h"
+#include "engine/ListFile.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <fcntl.h>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 
-#include "Cp932Text.h"
-#include "ReportFile.h"
+#include "web/Cp932Text.h"
+#include "engine/ReportFile.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "OutputTarget.h"
+#include "engine/OutputTarget.h"
 
 #include <filesystem>
 #include <fstream>

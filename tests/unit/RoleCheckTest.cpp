@@ -1,4 +1,4 @@
-#include "RoleCheck.h"
+#include "engine/RoleCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Cp932Text.h"
-#include "Unithread.h"
+#include "web/Cp932Text.h"
+#include "engine/Unithread.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
-#include "SiteSearch.h"
+#include "engine/SiteSearch.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
-#include "Cp932Text.h"
-#include "Unicommon.h"
+#include "web/Cp932Text.h"
+#include "web/Unicommon.h"
 
 #include <gtest/gtest.h>
 

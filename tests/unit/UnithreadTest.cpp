@@ -1,9 +1,9 @@
-#include "Unithread.h"
+#include "engine/Unithread.h"
 
-#include "AreaCityStore.h"
-#include "Cp932Text.h"
-#include "OutputFile.h"
-#include "QueueDispatcher.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
+#include "engine/OutputFile.h"
+#include "engine/QueueDispatcher.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // What the window offers to assistive technology (names, descriptions, the spoken title cells) and
 // the keyboard path that gives a role to a column.
 
-#include "AppDialogs.h"
-#include "MainForm.h"
+#include "app/AppDialogs.h"
+#include "app/MainForm.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -4,10 +4,10 @@
 // Usage: quorrel_local_data_screenshot import|offline <png file>
 // (run it on a virtual X server; it makes its own db folder and fictional bulk files).
 
-#include "AppDialogs.h"
-#include "BulkFixture.h"
-#include "BulkImport.h"
-#include "MainForm.h"
+#include "app/AppDialogs.h"
+#include "tests/support/BulkFixture.h"
+#include "offline/BulkImport.h"
+#include "app/MainForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

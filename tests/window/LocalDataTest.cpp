@@ -4,14 +4,14 @@
 // (dbus-run-session), so that the taskbar progress can be observed. The bulk files are small fictional ones
 // made by the test.
 
-#include "AppDialogs.h"
-#include "BulkFixture.h"
-#include "BulkImport.h"
-#include "Cp932Text.h"
-#include "DockListener.h"
-#include "MainForm.h"
-#include "RunCompletion.h"
-#include "ScriptedDialogs.h"
+#include "app/AppDialogs.h"
+#include "tests/support/BulkFixture.h"
+#include "offline/BulkImport.h"
+#include "web/Cp932Text.h"
+#include "tests/window/DockListener.h"
+#include "app/MainForm.h"
+#include "app/RunCompletion.h"
+#include "tests/window/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

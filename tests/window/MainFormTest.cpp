@@ -1,6 +1,6 @@
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "AppDialogs.h"
+#include "app/AppDialogs.h"
 
 #include <QCheckBox>
 #include <QDropEvent>

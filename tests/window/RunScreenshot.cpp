@@ -3,10 +3,10 @@
 // X server's screen. Usage: quorrel_run_screenshot <demo list, UTF-8> <png file>
 // (run it on a virtual X server; it makes its own stand-in, CA and db folder).
 
-#include "AppDialogs.h"
-#include "Cp932Text.h"
-#include "MainForm.h"
-#include "StandInSite.h"
+#include "app/AppDialogs.h"
+#include "web/Cp932Text.h"
+#include "app/MainForm.h"
+#include "tests/support/StandInSite.h"
 
 #include <QApplication>
 #include <QFile>

@@ -5,13 +5,13 @@
 // The site is this test's own stand-in, so that the last test can take it away; the test slots run
 // in the order they are declared.
 
-#include "AppDialogs.h"
-#include "Cp932Text.h"
-#include "DockListener.h"
-#include "MainForm.h"
-#include "RunCompletion.h"
-#include "ScriptedDialogs.h"
-#include "StandInSite.h"
+#include "app/AppDialogs.h"
+#include "web/Cp932Text.h"
+#include "tests/window/DockListener.h"
+#include "app/MainForm.h"
+#include "app/RunCompletion.h"
+#include "tests/window/ScriptedDialogs.h"
+#include "tests/support/StandInSite.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // The user's side of a run in the window tests: answers to the application's dialogs, and the
 // desktop's side of a run's end, both recorded.
 
-#include "AppDialogs.h"
-#include "RunCompletion.h"
+#include "app/AppDialogs.h"
+#include "app/RunCompletion.h"
 
 #include <QStringList>
 #include <functional>

@@ -2,9 +2,9 @@
 // the cookie the document sees, trusts the stand-in's throw-away CA only through the given bundle,
 // and reports nothing once stopped.
 
-#include "SiteCookieBrowser.h"
+#include "app/SiteCookieBrowser.h"
 
-#include "StandInSite.h"
+#include "tests/support/StandInSite.h"
 
 #include <QApplication>
 #include <QJsonArray>

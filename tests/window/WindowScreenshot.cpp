@@ -2,7 +2,7 @@
 // assigned, captured from the X server's screen. Usage: quorrel_window_screenshot <png file>
 // (run it on a virtual X server, with QUORREL_DB_DIR naming a folder that holds qrl_data.db).
 
-#include "MainForm.h"
+#include "app/MainForm.h"
 
 #include <QApplication>
 #include <QHeaderView>
