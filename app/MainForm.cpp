@@ -9,8 +9,8 @@
 #include "app/ImportThread.h"
 #include "app/IniFile.h"
 #include "engine/ListFile.h"
-#include "engine/OutputTarget.h"
-#include "engine/RoleCheck.h"
+#include "engine/Messages.h"
+#include "engine/StartChecks.h"
 #include "app/RunCompletion.h"
 #include "web/SiteAddress.h"
 #include "app/SiteCookieBrowser.h"
@@ -43,8 +43,6 @@ namespace quorrel {
 
 namespace {
 
-constexpr int previewLines = 10; // lines read for the preview; they decide the column count
-constexpr int shownRows = 9;     // title row and the first eight lines
 constexpr int statusRightEdge = 494;
 constexpr int statusLeftLimit = 8; // a longer status is cut short, the whole text in its tool tip
 constexpr int windowWidth = 507;
@@ -89,28 +87,28 @@ bool IsSiteDocument(const QUrl& url) {
 // What the user reads when the engine ended a run on a failure of its own: a sentence in the
 // window's language, then the engine's detail (which file, what the system said).
 QString RunFailureText(const RunOutcome& outcome) {
-    QString lead;
+    const char* lead = nullptr;
     switch (outcome.end) {
     case RunEnd::ListFileUnreadable:
-        lead = QStringLiteral("選択したファイルを開けませんでした。");
+        lead = kListUnreadableMessage;
         break;
     case RunEnd::OutputFileFailed:
-        lead = QStringLiteral("取得情報の保存先に書き込めませんでした。");
+        lead = kOutputNotWritableMessage;
         break;
     case RunEnd::ScratchFileFailed:
-        lead = QStringLiteral("作業用ファイルに書き込めませんでした。");
+        lead = kScratchNotWritableMessage;
         break;
     case RunEnd::ReferenceDatabaseFailed:
-        lead = QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。");
+        lead = kDatabaseSettingMessage;
         break;
     case RunEnd::IndexFailed:
-        lead = QStringLiteral("ローカルデータを読み込めませんでした。");
+        lead = kLocalDataUnreadableMessage;
         break;
     default:
         break;
     }
     const QString detail = QString::fromStdString(outcome.message);
-    return lead.isEmpty() ? detail : lead + QStringLiteral("\n\n") + detail;
+    return lead ? QString::fromUtf8(lead) + QStringLiteral("\n\n") + detail : detail;
 }
 
 // Tells assistive technology that the description of a cell of grid changed.
@@ -128,11 +126,8 @@ void TellDescriptionChanged(QTableWidget& grid, const QModelIndex& cell) {
 
 // A NUL byte ends the text of a list: nothing after it is read, and the user is told where.
 void ShowNulNotice(QWidget* parent, std::size_t line) {
-    AppDialogs::Current().Message(
-        parent, {QStringLiteral("選択したファイルの%1行目にNUL文字（0x00）があります。\n"
-                                "この文字より後ろの内容は読み込まれません。")
-                     .arg(line),
-                 QStringLiteral("注意"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+    AppDialogs::Current().Message(parent, {QString::fromUtf8(kNulNotice).arg(line), QString::fromUtf8(kNoticeCaption),
+                                           QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
 }
 
 } // namespace
@@ -257,8 +252,8 @@ void TFrmMain::FormShow() {
 void TFrmMain::DeferredStartup() {
     if (!dbFound) {
         AppDialogs::Current().Message(
-            this, {QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"),
-                   QStringLiteral("設定エラー"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+            this, {QString::fromUtf8(kDatabaseSettingMessage), QString::fromUtf8(kSettingErrorCaption),
+                   QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
         TerminateApplication();
         return;
     }
@@ -298,8 +293,8 @@ void TFrmMain::FormCloseQuery(QCloseEvent* event) {
         // through EndRun, after the worker's row in progress.
         event->ignore();
         const auto answer = AppDialogs::Current().Message(
-            this, {QStringLiteral("抽出処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
-                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+            this, {QString::fromUtf8(kCloseQuestion), QString::fromUtf8(kCloseCaption), QMessageBox::Question,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
         if (answer != QMessageBox::Yes)
             return;
         if (runActive || importActive) {
@@ -373,51 +368,45 @@ void TFrmMain::btnSelFileClick() {
     if (fileName.isEmpty())
         return;
 
-    std::vector<std::vector<std::string>> lines;
-    std::size_t nulLine = 0;
+    ListPreview preview;
     try {
-        const ListText list = ReadListFile(ToPath(fileName), previewLines);
-        for (const auto& line : list.lines)
-            lines.push_back(SplitListFields(line));
-        nulLine = list.nulLine;
+        preview = ReadListPreview(ToPath(fileName));
     } catch (const std::exception&) {
-        ShowError(this, QStringLiteral("選択したファイルを開けませんでした。"));
+        ShowError(this, QString::fromUtf8(kListUnreadableMessage));
         // The box goes back to the file that is shown, which is the one a run would read.
         ui->txtFileName->setText(previewFileName);
         return;
     }
 
     cellCol = {-1, -1, -1};
-    std::size_t columns = 0;
-    for (const auto& fields : lines)
-        columns = std::max(columns, fields.size());
-    if (columns == 0) {
-        ShowError(this, QStringLiteral("選択したファイルはリストファイルとして使用できません。"));
+    if (const auto problem = CheckListUsable(preview); problem != StartProblem::None) {
+        ShowError(this, QString::fromStdString(StartProblemText(problem)));
         SetControlMode(cmEmpty);
         previewFileName.clear();
+        shownPreview = ListPreview{};
         return;
     }
 
     // Nothing of an earlier file may stay behind in cells that this file leaves empty.
     ui->sGrid->clearContents();
-    const int columnCount = static_cast<int>(columns);
+    const int columnCount = static_cast<int>(preview.columns);
     SetGridColumnCount(columnCount);
     for (int column = 0; column < columnCount; ++column)
         SetCellText(column, 0, QStringLiteral("【%1】").arg(column, 3, 10, QLatin1Char('0')));
     SetDefaultColumnWidth(columnCount >= 8 ? 60 : (ui->sGrid->width() - 6) / columnCount);
-    const int rows = std::min(static_cast<int>(lines.size()) + 1, shownRows);
+    const int rows = static_cast<int>(std::min(preview.lines.size(), kShownLines)) + 1; // and the title row
     SetGridRowCount(rows);
     for (int row = 1; row < rows; ++row) {
-        const auto& fields = lines[static_cast<std::size_t>(row - 1)];
+        const auto& fields = preview.lines[static_cast<std::size_t>(row - 1)];
         for (std::size_t column = 0; column < fields.size(); ++column)
             SetCellText(static_cast<int>(column), row, FromCp932(fields[column]));
     }
     previewFileName = fileName;
-    previewNulLine = nulLine;
+    shownPreview = std::move(preview);
     DescribeColumns();
     EnterReady();
-    if (nulLine != 0)
-        ShowNulNotice(this, nulLine);
+    if (shownPreview.nulLine != 0)
+        ShowNulNotice(this, shownPreview.nulLine);
 }
 
 void TFrmMain::EnterReady() {
@@ -667,23 +656,18 @@ void TFrmMain::btnActionClick() {
     // Read before anything changes, so that a wrong site address leaves the window as it was.
     const SiteAddress& site = CurrentSite();
 
+    // The roles, on the lines the grid shows.
+    if (const auto problem = CheckRoles(shownPreview, cellCol, ui->chkRowHeader->isChecked());
+        problem != StartProblem::None) {
+        ShowError(this, QString::fromStdString(StartProblemText(problem)));
+        return;
+    }
     if (cellCol[2] >= 0) {
-        if (!CorporateNumberColumnHoldsNumbers()) {
-            ShowError(this, QStringLiteral("法人番号項目の関連付け設定が正しくありません。"));
-            return;
-        }
         const auto answer = AppDialogs::Current().Message(
-            this,
-            {QStringLiteral("設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？"),
-             QStringLiteral("処理確認"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-             QMessageBox::No});
+            this, {QString::fromUtf8(kConfirmNumbersQuestion), QString::fromUtf8(kConfirmCaption),
+                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
         if (answer != QMessageBox::Yes)
             return;
-    } else if (cellCol[0] < 0 || cellCol[1] < 0) {
-        ShowError(this,
-                  QStringLiteral(
-                      "企業名または住所項目の関連付けが未設定です。\n各列の関連付け設定を行ってください。"));
-        return;
     }
 
     // The local data must be there and readable before the user chooses where the run writes.
@@ -701,32 +685,20 @@ void TFrmMain::btnActionClick() {
         this, {QStringLiteral("取得情報の保存先を指定してください"), listFilter, saveFileName});
     if (chosen.isEmpty())
         return;
-    const auto output = WithCsvExtension(ToPath(chosen));
-    saveFileName = QFile::decodeName(QByteArray::fromStdString(output.string()));
-    if (SameFileName(output, ToPath(ui->txtFileName->text()))) {
-        ShowError(
-            this,
-            QStringLiteral(
-                "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"));
-        return;
-    }
     // An offline run also writes what became of every row, beside the output.
-    const auto report = offline ? ReportFileBeside(output) : std::filesystem::path();
-    if (offline && SameFileName(report, ToPath(ui->txtFileName->text()))) {
-        ShowError(
-            this,
-            QStringLiteral(
-                "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"));
-        return;
-    }
-    if (!DeleteExistingOutput(output) || (offline && !DeleteExistingOutput(report))) {
-        ShowError(this,
-                  QStringLiteral(
-                      "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+    OutputFiles files;
+    files.output = WithCsvExtension(ToPath(chosen));
+    files.report = offline ? ReportFileBeside(files.output) : std::filesystem::path();
+    saveFileName = QFile::decodeName(QByteArray::fromStdString(files.output.string()));
+    auto problem = CheckOutputNames(files, ToPath(ui->txtFileName->text()));
+    if (problem == StartProblem::None)
+        problem = ClearOutputFiles(files);
+    if (problem != StartProblem::None) {
+        ShowError(this, QString::fromStdString(StartProblemText(problem)));
         return;
     }
     offlineRun = offline;
-    reportFileName = report;
+    reportFileName = files.report;
 
     runResult = 0;
     runOutcome = RunOutcome{};
@@ -754,13 +726,6 @@ void TFrmMain::btnActionClick() {
     }
     waitingForCookie = true;
     webBrowser->Navigate(SiteCookieBrowser::CookiePageUrl(site.baseUrl));
-}
-
-bool TFrmMain::CorporateNumberColumnHoldsNumbers() const {
-    std::vector<std::string> cells;
-    for (int row = ui->chkRowHeader->isChecked() ? 2 : 1; row < GridRowCount(); ++row)
-        cells.push_back(cp932::FromUtf8(CellText(cellCol[2], row).toStdString()));
-    return AnyCellCountsAsNumber(cells);
 }
 
 void TFrmMain::webBrowserDocumentComplete(const QUrl& url, const QString& cookieText) {
@@ -872,10 +837,9 @@ void TFrmMain::btnCancelClick(bool fromWorker) {
 }
 
 bool TFrmMain::CancelConfirmed() {
-    return AppDialogs::Current().Message(this, {QStringLiteral("抽出処理を中断します。\nよろしいですか？"),
-                                                QStringLiteral("中断確認"), QMessageBox::Question,
-                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) ==
-           QMessageBox::Yes;
+    return AppDialogs::Current().Message(this, {QString::fromUtf8(kCancelQuestion), QString::fromUtf8(kCancelCaption),
+                                                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                                                QMessageBox::Yes}) == QMessageBox::Yes;
 }
 
 void TFrmMain::EndRun(int result) {
@@ -899,19 +863,18 @@ void TFrmMain::EndRun(int result) {
         SetStatusText(counts);
     if (result == 0 && !failed) {
         // A NUL byte beyond the previewed lines: only the run has seen it.
-        if (runOutcome.nulLine != 0 && runOutcome.nulLine != previewNulLine)
+        if (runOutcome.nulLine != 0 && runOutcome.nulLine != shownPreview.nulLine)
             ShowNulNotice(this, runOutcome.nulLine);
         RunCompletion::Current().Signal(this);
         const auto answer = AppDialogs::Current().Message(
-            this, {QStringLiteral("抽出処理が完了しました。\n保存した一覧のファイルを開きますか？"),
-                   QStringLiteral("処理確認"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                   QMessageBox::No});
+            this, {QString::fromUtf8(kCompletionQuestion), QString::fromUtf8(kConfirmCaption), QMessageBox::Question,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
         if (answer == QMessageBox::Yes) {
             std::error_code error;
             if (std::filesystem::is_regular_file(ToPath(saveFileName), error))
                 RunCompletion::Current().OpenWithAssociatedApplication(saveFileName);
             else
-                ShowError(this, QStringLiteral("該当するファイルが見つかりませんでした。"));
+                ShowError(this, QString::fromUtf8(kOutputMissingMessage));
         }
     }
     if (result == 5 || result == 6) {

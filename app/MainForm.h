@@ -6,6 +6,7 @@
 #include "app/LocalDataText.h"
 #include "app/QtDispatcher.h"
 #include "engine/RunFrontEnd.h"
+#include "engine/StartChecks.h"
 
 #include <QEvent>
 #include <QString>
@@ -109,7 +110,6 @@ private:
     void AssignSelectedRole(int column);
 
     void btnActionClick();
-    bool CorporateNumberColumnHoldsNumbers() const;
     void webBrowserDocumentComplete(const QUrl& url, const QString& cookieText);
     void webBrowserLoadFailed(const QUrl& url);
     void StartWorker();
@@ -207,8 +207,8 @@ private:
     // The file whose lines the grid shows; txtFileName returns to it when another file fails to
     // load, so that a run always reads the file that is previewed.
     QString previewFileName;
-    // The line of that file in which a NUL byte ended its text, as far as the preview read; 0: none.
-    std::size_t previewNulLine = 0;
+    // Its lines as the preview read them, on which the start button checks the roles.
+    ListPreview shownPreview;
     bool startupPosted = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/AppDialogs.h"
 #include "engine/DataPaths.h"
+#include "engine/Messages.h"
 #include "app/ImportThread.h"
 #include "app/MainForm.h"
 #include "desktop/W7taskbar.h"
@@ -18,7 +19,6 @@ namespace quorrel {
 namespace {
 
 const QString importFilter = QStringLiteral("法人番号データ (*.zip *.csv)");
-const QString importCaption = QStringLiteral("データ取込");
 
 } // namespace
 
@@ -110,12 +110,12 @@ void TFrmMain::FinishImport(const ImportOutcome& outcome) {
 
     if (outcome.end == ImportOutcome::End::Done) {
         // Also when a cancel came too late to stop it: the new index is in place.
-        AppDialogs::Current().Message(this, {ImportDoneText(outcome.info), importCaption,
+        AppDialogs::Current().Message(this, {ImportDoneText(outcome.info), QString::fromUtf8(kImportCaption),
                                              QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
     } else if (runResult == 2) {
         AppDialogs::Current().Message(
-            this, {QStringLiteral("法人番号データの取込を中断しました。ローカルデータは元のままです。"),
-                   importCaption, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+            this, {QString::fromUtf8(kImportCancelledMessage), QString::fromUtf8(kImportCaption),
+                   QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
     } else {
         ShowError(this, ImportFailureText(outcome));
     }

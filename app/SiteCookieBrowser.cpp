@@ -1,5 +1,7 @@
 #include "app/SiteCookieBrowser.h"
 
+#include "engine/PageLines.h"
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QWebEngineCertificateError>
@@ -51,8 +53,7 @@ SiteCookieBrowser::~SiteCookieBrowser() {
 }
 
 QUrl SiteCookieBrowser::CookiePageUrl(const std::string& baseUrl) {
-    return QUrl(QString::fromStdString(baseUrl) + QStringLiteral("henkorireki-johoto.html?selHouzinNo=") +
-                QLatin1String(CookiePageCorporateNumber));
+    return QUrl(QString::fromStdString(DetailPageUrl(baseUrl, kCookiePageCorporateNumber)));
 }
 
 void SiteCookieBrowser::Navigate(const QUrl& url) {

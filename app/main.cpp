@@ -2,6 +2,7 @@
 
 #include "app/AppDialogs.h"
 #include "engine/InstanceLock.h"
+#include "engine/Messages.h"
 #include "app/MainForm.h"
 #include "app/QuorrelApplication.h"
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     quorrel::QuorrelApplication app(argc, argv);
     if (!lock.Acquired()) {
         // Two instances would share the scratch file and read each other's pages: nothing starts.
-        quorrel::ShowError(nullptr, QStringLiteral("Quorrelの多重起動を確認できませんでした。\n\n") +
+        quorrel::ShowError(nullptr, QString::fromUtf8(quorrel::kInstanceUncertainMessage) + QStringLiteral("\n\n") +
                                         QString::fromLocal8Bit(lock.Problem()));
         return 1;
     }

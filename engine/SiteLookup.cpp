@@ -2,6 +2,7 @@
 
 #include "web/Cp932Text.h"
 #include "engine/DetailPage.h"
+#include "engine/Messages.h"
 #include "engine/SiteSearch.h"
 
 namespace quorrel {

@@ -3,6 +3,7 @@
 #include "engine/AddressSplit.h"
 #include "engine/CompanyName.h"
 #include "web/Cp932Text.h"
+#include "web/PlainText.h"
 #include "web/SiteAddress.h"
 #include "web/Unicommon.h"
 
@@ -29,10 +30,6 @@ constexpr std::string_view kReadingMarker = "furigana";
 // The site is asked at a fixed, gentle pace: these pauses follow every request, however fast the
 // answer came.
 constexpr auto kPauseAfterRequest = std::chrono::milliseconds(300);
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Removes every occurrence of an ASCII word, letter case ignored, at character boundaries only.
 std::string RemoveIgnoringCase(std::string_view text, std::string_view word) {

@@ -167,7 +167,7 @@ void IndexDatabase::Execute(const char* sql) {
         throw IndexError(IndexProblem(file_, db_.get(), rc));
 }
 
-void IndexDatabase::SetInterruptCheck(std::function<bool()> check) {
+void IndexDatabase::SetInterruptCheck(StopCheck check) {
     interruptCheck_ = std::move(check);
     constexpr int kInstructionsBetweenChecks = 100000;
     sqlite3_progress_handler(

@@ -53,7 +53,7 @@ protected:
         return file;
     }
 
-    IndexInfo Import(const std::vector<fs::path>& files, const ImportStopCheck& stop = {}) {
+    IndexInfo Import(const std::vector<fs::path>& files, const StopCheck& stop = {}) {
         return ImportBulkFiles(files, index_, {}, stop);
     }
 

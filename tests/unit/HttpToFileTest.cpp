@@ -81,7 +81,7 @@ private:
 };
 
 // An abandon check that says yes once the given time has passed.
-AbandonCheck AbandonAfter(std::chrono::milliseconds delay) {
+StopCheck AbandonAfter(std::chrono::milliseconds delay) {
     const auto deadline = std::chrono::steady_clock::now() + delay;
     return [deadline] { return std::chrono::steady_clock::now() >= deadline; };
 }

@@ -39,8 +39,8 @@ using namespace quorrel;
 namespace fs = std::filesystem;
 using test::BulkLine;
 using test::CorporateNumber;
-using test::kCancelQuestion;
-using test::kCloseQuestion;
+using test::kCancelQuestionText;
+using test::kCloseQuestionText;
 using test::kCompletion;
 using test::kConfirmNumbers;
 using test::RecordingCompletion;
@@ -454,7 +454,7 @@ private slots:
     }
     void cancelTheImport() {
         QFETCH(bool, yes);
-        const QByteArray before = StartLargeImport(kCancelQuestion, yes);
+        const QByteArray before = StartLargeImport(kCancelQuestionText, yes);
         QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
         if (yes) {
             // A second click while the cancel is pending asks nothing.
@@ -465,7 +465,7 @@ private slots:
         QCOMPARE(dialogs->messages[0].defaultButton, QMessageBox::Yes);
         ExpectImportEnded(false);
         if (yes) {
-            QCOMPARE(dialogs->Texts(), (QStringList{kCancelQuestion, kCancelled}));
+            QCOMPARE(dialogs->Texts(), (QStringList{kCancelQuestionText, kCancelled}));
             QCOMPARE(ReadFile(DataFile("qrl_corp.db")), before);
             QVERIFY(!QFile::exists(DataFile("qrl_corp.db.new")));
             QCOMPARE(IndexDate(), QString("2026-11-30 現在"));
@@ -485,17 +485,17 @@ private slots:
     }
     void closeDuringTheImport() {
         QFETCH(bool, yes);
-        const QByteArray before = StartLargeImport(kCloseQuestion, yes);
+        const QByteArray before = StartLargeImport(kCloseQuestionText, yes);
         // The application's event loop, as the program runs it: the end of the import ends it (code 0)
         // when the program closes; the timer ends it otherwise.
         QTimer::singleShot(0, window.get(), [this] { QVERIFY(!window->close()); });
         QTimer::singleShot(yes ? kImportTimeout : 3000, window.get(), [] { QCoreApplication::exit(1); });
         const bool programEnded = QCoreApplication::exec() == 0;
-        QCOMPARE(dialogs->messages[0].text, kCloseQuestion);
+        QCOMPARE(dialogs->messages[0].text, kCloseQuestionText);
         QCOMPARE(dialogs->messages[0].caption, QString("終了確認"));
         if (yes) {
             QVERIFY(programEnded);
-            QCOMPARE(dialogs->Texts(), QStringList{kCloseQuestion});
+            QCOMPARE(dialogs->Texts(), QStringList{kCloseQuestionText});
             QVERIFY(!Button("btnCancel")->isEnabled());
             QCOMPARE(ReadFile(DataFile("qrl_corp.db")), before);
             QVERIFY(!QFile::exists(DataFile("qrl_corp.db.new")));

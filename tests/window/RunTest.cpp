@@ -35,8 +35,8 @@
 #include <memory>
 
 using namespace quorrel;
-using test::kCancelQuestion;
-using test::kCloseQuestion;
+using test::kCancelQuestionText;
+using test::kCloseQuestionText;
 using test::kCompletion;
 using test::kConfirmNumbers;
 using test::RecordingCompletion;
@@ -430,7 +430,7 @@ private slots:
     }
     void cancelDuringTheRun() {
         QFETCH(bool, yes);
-        StartNumbersRun(3, kCancelQuestion, yes);
+        StartNumbersRun(3, kCancelQuestionText, yes);
         QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
         QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
         // A second click while the cancel is pending changes nothing.
@@ -439,7 +439,7 @@ private slots:
         QVERIFY(!Button("btnAction")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
 
-        const QStringList questions{kConfirmNumbers, kCancelQuestion};
+        const QStringList questions{kConfirmNumbers, kCancelQuestionText};
         if (yes) {
             // After the row in progress (the second); no further row, no message.
             QCOMPARE(dialogs->Texts(), questions);
@@ -447,7 +447,7 @@ private slots:
             QCOMPARE(ReadFile(DataFile("out.csv")), StoppedNumbersRunOutput(1));
         } else {
             // The run went on; the second click asked again and was answered No as well.
-            QCOMPARE(dialogs->Texts(), (questions + QStringList{kCancelQuestion, kCompletion}));
+            QCOMPARE(dialogs->Texts(), (questions + QStringList{kCancelQuestionText, kCompletion}));
             QCOMPARE(ReadFile(DataFile("out.csv")), NumbersRunOutput(3));
         }
         QCOMPARE(dialogs->messages[1].caption, QString("中断確認"));
@@ -463,7 +463,7 @@ private slots:
     }
     void closeDuringTheRun() {
         QFETCH(bool, yes);
-        StartNumbersRun(3, kCloseQuestion, yes);
+        StartNumbersRun(3, kCloseQuestionText, yes);
         QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
 
         // The application's event loop, as the program runs it: EndRun ends it (code 0) when the
@@ -473,12 +473,12 @@ private slots:
         const bool programEnded = QCoreApplication::exec() == 0;
 
         QVERIFY(dialogs->messages.size() >= 2);
-        QCOMPARE(dialogs->messages[1].text, kCloseQuestion);
+        QCOMPARE(dialogs->messages[1].text, kCloseQuestionText);
         QCOMPARE(dialogs->messages[1].caption, QString("終了確認"));
         QCOMPARE(dialogs->messages[1].defaultButton, QMessageBox::Yes);
         if (yes) {
             QVERIFY(programEnded);
-            QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestion}));
+            QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestionText}));
             QVERIFY(!window->isRunning);
             QVERIFY(!Button("btnCancel")->isEnabled());
             QCOMPARE(ReadFile(DataFile("out.csv")), StoppedNumbersRunOutput(1));
@@ -486,7 +486,7 @@ private slots:
         } else {
             QVERIFY(!programEnded);
             QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-            QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestion, kCompletion}));
+            QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestionText, kCompletion}));
             QCOMPARE(ReadFile(DataFile("out.csv")), NumbersRunOutput(3));
             QVERIFY(!QFile::exists(DataFile("qrl.ini")));
         }

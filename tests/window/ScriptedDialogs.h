@@ -16,8 +16,8 @@ namespace quorrel::test {
 inline const QString kConfirmNumbers =
     "設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？";
 inline const QString kCompletion = "抽出処理が完了しました。\n保存した一覧のファイルを開きますか？";
-inline const QString kCancelQuestion = "抽出処理を中断します。\nよろしいですか？";
-inline const QString kCloseQuestion = "抽出処理の実行中ですが終了しますか？";
+inline const QString kCancelQuestionText = "抽出処理を中断します。\nよろしいですか？";
+inline const QString kCloseQuestionText = "抽出処理の実行中ですが終了しますか？";
 
 // Answers the application's dialogs in place of the user: by default the focused button, or what
 // answer says for a text; the open dialogs answer openAnswer, the save dialog saveAnswer. Remembers
