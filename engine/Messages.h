@@ -1,9 +1,10 @@
 #pragma once
 
 // The fixed texts the user reads, UTF-8: the messages of the checks before a run and of its end, the
-// run's status lines, and the window's questions with the captions of its message boxes. The window
-// shows them in its message boxes, the batch tool writes the shared ones on stderr and quotes them
-// in its help. A line break is "\n" or, where the window always had it, "\r\n".
+// run's status lines, and the window's questions, file dialogs and the captions of its message boxes.
+// The window shows them, the batch tool writes the shared ones on stderr and quotes them in its help.
+// A line break is "\n" or, where the window always had it, "\r\n". (The texts about the local data,
+// which only the window composes, are in app/LocalDataText.cpp.)
 
 namespace quorrel {
 
@@ -43,6 +44,15 @@ inline constexpr const char* kNulNotice =
 inline constexpr const char* kImportCancelledMessage =
     "法人番号データの取込を中断しました。ローカルデータは元のままです。";
 inline constexpr const char* kInstanceUncertainMessage = "Quorrelの多重起動を確認できませんでした。";
+
+// The window's file dialogs: their titles, their filters (in Qt's form) and the proposed output name.
+inline constexpr const char* kListDialogTitle = "電話番号記載のリストファイルを選択してください";
+inline constexpr const char* kSaveDialogTitle = "取得情報の保存先を指定してください";
+inline constexpr const char* kImportDialogTitle = "取り込む法人番号データを選択してください";
+inline constexpr const char* kListFilter = "CSVファイル (*.csv)";
+inline constexpr const char* kImportFilter = "法人番号データ (*.zip *.csv)";
+inline constexpr const char* kDefaultOutputName = "法人番号抽出リスト.csv";
+inline constexpr const char* kImportPreparingStatus = "データ取込の準備中です。";
 
 // The captions of the window's message boxes.
 inline constexpr const char* kErrorCaption = "Error";

@@ -276,7 +276,7 @@ private slots:
         QVERIFY(!Control<QPushButton>("btnImport")->isEnabled());
         QCOMPARE(Grid()->columnCount(), 3);
 
-        window->SetControlMode(7); // not a mode: nothing changes
+        window->SetControlMode(static_cast<TControlMode>(7)); // not a mode: nothing changes
         QVERIFY(Control<QPushButton>("btnCancel")->isEnabled());
 
         // While the Cancel button is enabled a close request asks first (the run tests answer it).
