@@ -21,14 +21,14 @@ TFormObj::TFormObj(QWidget* form, bool repaintAll) : RepaintAll(repaintAll), for
 
 bool TFormObj::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_ && event->type() == TVistaAltFix::UpdateUiStateEvent())
-        NeedsRepaint = true;
+        needsRepaint = true;
     return false; // the window handles every event as before
 }
 
 void TFormObj::RepaintIfNeeded() {
-    if (!NeedsRepaint || !form_)
+    if (!needsRepaint || !form_)
         return;
-    NeedsRepaint = false;
+    needsRepaint = false;
     // One update of the window repaints it and every widget inside it, native ones included, parents
     // before their children; updating each widget as well would paint the window twice.
     form_->update();
@@ -57,18 +57,18 @@ void TVistaAltFix::ApplicationEventsIdle() {
     if (!active_)
         return;
     for (auto& watcher : watchers_)
-        watcher->InUse = false;
+        watcher->inUse = false;
 
     for (QWidget* form : QApplication::topLevelWidgets()) {
         if (const auto found = FindWatcher(watchers_, form); found != watchers_.end())
-            (*found)->InUse = true;
+            (*found)->inUse = true;
         else
             watchers_.push_back(std::make_unique<TFormObj>(form, RepaintAll));
     }
 
     // Last to first, so that removing an entry leaves the ones still to visit in place.
     for (auto it = watchers_.size(); it-- > 0;) {
-        if (watchers_[it]->InUse)
+        if (watchers_[it]->inUse)
             watchers_[it]->RepaintIfNeeded();
         else
             watchers_.erase(watchers_.begin() + static_cast<std::ptrdiff_t>(it));

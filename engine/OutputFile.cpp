@@ -12,9 +12,9 @@ std::string QuotedField(std::string_view value) {
 }
 
 std::string OutputHeader() {
-    static const std::string header =
+    static const std::string kHeader =
         cp932::FromUtf8("\"法人番号\",\"会社名\",\"住所\",\"取得元URL\"") + "\r\n";
-    return header;
+    return kHeader;
 }
 
 std::string OutputLine(const RowFields& row) {

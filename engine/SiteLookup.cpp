@@ -17,8 +17,8 @@ bool GotAnswer(SiteAnswer answer) {
 }
 
 std::string NoAnswerNote(SiteAnswer answer) {
-    static const std::string note = cp932::FromUtf8("応答なし");
-    return GotAnswer(answer) ? std::string() : note;
+    static const std::string kNote = cp932::FromUtf8("応答なし");
+    return GotAnswer(answer) ? std::string() : kNote;
 }
 
 } // namespace

@@ -33,8 +33,8 @@ void CheckScratchFile(const std::filesystem::path& file) {
 }
 
 const std::string& Cell(const std::vector<std::string>& fields, int column) {
-    static const std::string none;
-    return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? fields[column] : none;
+    static const std::string kNone;
+    return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? fields[column] : kNone;
 }
 
 std::string RemoveSigns(std::string text) {
@@ -48,13 +48,13 @@ std::string Parentheses(const std::string& text, std::string_view open, std::str
 }
 
 const std::string& FullWidthOpen() {
-    static const std::string text = cp932::FromUtf8("（");
-    return text;
+    static const std::string kText = cp932::FromUtf8("（");
+    return kText;
 }
 
 const std::string& FullWidthClose() {
-    static const std::string text = cp932::FromUtf8("）");
-    return text;
+    static const std::string kText = cp932::FromUtf8("）");
+    return kText;
 }
 
 } // namespace
@@ -207,20 +207,20 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
 }
 
 RowReport TMyThread::DispatchRow(RowLookup& lookup) {
-    static const std::string lossyName = cp932::FromUtf8("会社名にcp932で表せない文字があるため検索せず");
-    static const std::string nothingToLookUp = cp932::FromUtf8("会社名と住所、または法人番号がない");
+    static const std::string kLossyName = cp932::FromUtf8("会社名にcp932で表せない文字があるため検索せず");
+    static const std::string kNothingToLookUp = cp932::FromUtf8("会社名と住所、または法人番号がない");
     if (!row_.RowName.empty() && !row_.RowAddress.empty()) {
         // Searched without the character it lost, the name would be another company's, and could
         // bring that company's number; the row keeps its list values.
         if (row_.RowNameLossy) {
             ++rowsNotSearched_;
-            return {LookupState::NotLookedUp, std::nullopt, lossyName};
+            return {LookupState::NotLookedUp, std::nullopt, kLossyName};
         }
         return lookup.Search(row_);
     }
     if (!row_.RowCorpNo.empty())
         return lookup.FetchByNumber(row_);
-    return {LookupState::NotLookedUp, std::nullopt, nothingToLookUp};
+    return {LookupState::NotLookedUp, std::nullopt, kNothingToLookUp};
 }
 
 } // namespace quorrel
