@@ -4,6 +4,7 @@
 #include "web/Cp932Text.h"
 #include "engine/InstanceLock.h"
 #include "tests/support/StandInSite.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,19 +41,14 @@ protected:
     static void SetUpTestSuite() { test::StandInSite::Shared(); }
 
     void SetUp() override {
-        folder_ =
-            fs::path(testing::TempDir()) / ("cli-e2e-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
         fs::create_directories(folder_ / "db");
         fs::copy_file(QUORREL_TEST_REFDB, folder_ / "db" / "qrl_data.db");
         env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
-                {"XDG_RUNTIME_DIR", folder_.string()}, // the instance lock of this test only
+                {"XDG_RUNTIME_DIR", folder_.Path().string()}, // the instance lock of this test only
                 {"QUORREL_SITE_URL", Site().BaseUrl()},
                 {"QUORREL_CA_BUNDLE", Site().CaBundle().string()}};
         Site().Reset();
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     static test::StandInSite& Site() { return test::StandInSite::Shared(); }
 
@@ -65,7 +61,7 @@ protected:
 
     // Starts the batch tool with arguments, behind launcher (a program and its arguments) when given.
     pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {}) {
-        test::CliLaunch launch = test::LaunchIn(folder_, QUORREL_CLI, arguments, env_);
+        test::CliLaunch launch = test::LaunchIn(folder_.Path(), QUORREL_CLI, arguments, env_);
         launch.launcher = launcher;
         const pid_t pid = test::StartProcess(launch);
         EXPECT_GT(pid, 0) << "cannot start " << QUORREL_CLI;
@@ -102,7 +98,7 @@ protected:
         return Site().BaseUrl() + "henkorireki-johoto.html?selHouzinNo=" + number;
     }
 
-    fs::path folder_;
+    const test::TemporaryFolder folder_;
     std::map<std::string, std::string> env_;
 };
 
@@ -352,7 +348,7 @@ TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
     // another CA, and then only the bundle counts.
     const std::vector<std::string> isolated{"unshare", "--mount", "--map-root-user"};
     std::vector<std::string> probe = isolated;
-    probe.insert(probe.end(), {"sh", "-c", "mount --bind \"$0\" \"$0\"", folder_.string()});
+    probe.insert(probe.end(), {"sh", "-c", "mount --bind \"$0\" \"$0\"", folder_.Path().string()});
     if (RunProgram(probe) != 0)
         GTEST_SKIP() << "no mount namespace can be made here (unshare --mount --map-root-user)";
 
@@ -388,7 +384,7 @@ TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
 
 TEST_F(CliRun, OnlyOneInstanceRuns) {
     const auto list = List("a,b\n");
-    ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
     InstanceLock window;
     ASSERT_TRUE(window.Acquired());
     EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 1);

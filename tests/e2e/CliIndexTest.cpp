@@ -4,6 +4,7 @@
 #include "tests/support/CliProcess.h"
 #include "web/Cp932Text.h"
 #include "engine/InstanceLock.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -38,17 +39,12 @@ std::vector<BulkLine> Corporations(int count, int firstNumber = 1) {
 class CliIndex : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ =
-            fs::path(testing::TempDir()) / ("cli-index-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
         fs::create_directories(folder_ / "db");
         // The site's own address, whatever other tests of this program have set.
         env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
-                {"XDG_RUNTIME_DIR", folder_.string()},
+                {"XDG_RUNTIME_DIR", folder_.Path().string()},
                 {"QUORREL_SITE_URL", "https://www.houjin-bangou.nta.go.jp/"}};
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     fs::path Index() const { return folder_ / "db" / "qrl_corp.db"; }
 
@@ -61,7 +57,7 @@ protected:
     // Starts the tool; a file size limit (bytes) stands in for a disk that fills.
     pid_t Start(const std::vector<std::string>& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt,
                 const std::vector<std::string>& launcher = {}) {
-        test::CliLaunch launch = test::LaunchIn(folder_, QUORREL_CLI, arguments, env_);
+        test::CliLaunch launch = test::LaunchIn(folder_.Path(), QUORREL_CLI, arguments, env_);
         launch.launcher = launcher;
         launch.fileSizeLimit = fileSizeLimit;
         fs::remove(launch.stdoutFile); // never read the run before's
@@ -80,7 +76,7 @@ protected:
     std::string Stdout() const { return test::ReadBytes(folder_ / "stdout.txt"); }
     std::string Stderr() const { return test::ReadBytes(folder_ / "stderr.txt"); }
 
-    fs::path folder_;
+    const test::TemporaryFolder folder_;
     std::map<std::string, std::string> env_;
 };
 
@@ -307,7 +303,7 @@ TEST_F(CliOffline, RunWithoutAnIndexSaysHowToMakeOne) {
 }
 
 TEST_F(CliIndex, ImportTakesTheSingleInstanceLock) {
-    ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
     InstanceLock window;
     ASSERT_TRUE(window.Acquired());
     EXPECT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 1);

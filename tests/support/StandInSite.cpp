@@ -183,12 +183,7 @@ std::filesystem::path StandInSite::CaBundle() const {
 }
 
 void StandInSite::Start(const Options& options) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorrel-site-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder for the stand-in site");
-    folder_ = pattern;
-
-    const pid_t maker = Spawn({"sh", (kSiteFolder / "make_test_ca.sh").string(), folder_.string()}, -1);
+    const pid_t maker = Spawn({"sh", (kSiteFolder / "make_test_ca.sh").string(), folder_.Path().string()}, -1);
     const int status = WaitFor(maker);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("make_test_ca.sh failed");
@@ -224,10 +219,6 @@ void StandInSite::Stop() noexcept {
         ::kill(pid_, SIGTERM);
         WaitFor(pid_);
         pid_ = -1;
-    }
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 }
 

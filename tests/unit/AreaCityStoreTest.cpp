@@ -1,6 +1,7 @@
 #include "refdb/AreaCityStore.h"
 
 #include "web/Cp932Text.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,24 +26,6 @@ std::string Utf8(std::string_view text) {
 }
 
 const fs::path kRealDatabase = QUORREL_TEST_REFDB;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorrel-refdb-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct CityRow {
     int areaKey;
@@ -140,16 +123,16 @@ TEST(AreaCityStoreRealData, OpensOnFirstStatementAndStaysOpen) {
 }
 
 TEST(AreaCityStoreFixture, FileMadeAfterConstructionIsFoundByFirstStatement) {
-    TempFolder folder;
-    const auto file = folder.path() / "qrl_data.db";
+    const test::TemporaryFolder folder;
+    const auto file = folder / "qrl_data.db";
     AreaCityStore store(file);
     WriteFixture(file, {{1, "北海道"}}, {});
     EXPECT_EQ(store.PrefectureCode(Sj("北海道")), "01");
 }
 
 TEST(AreaCityStoreFixture, FirstRowWinsAndKeysKeepAllDigits) {
-    TempFolder folder;
-    const auto file = folder.path() / "qrl_data.db";
+    const test::TemporaryFolder folder;
+    const auto file = folder / "qrl_data.db";
     WriteFixture(
         file, {{7, "甲県"}, {100, "乙県"}, {13, "甲県"}},
         {{7, "201", "府中市"}, {100, "202", "府中市"}, {100, "203", "府中町"}, {7, "204", "府中市"}});
@@ -164,8 +147,8 @@ TEST(AreaCityStoreFixture, FirstRowWinsAndKeysKeepAllDigits) {
 // Names are values, never statement text: quotes cannot break a statement, and LIKE wildcards in a
 // name match only themselves. Each row that a wrong escape would find comes before the right one.
 TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
-    TempFolder folder;
-    const auto file = folder.path() / "qrl_data.db";
+    const test::TemporaryFolder folder;
+    const auto file = folder / "qrl_data.db";
     WriteFixture(file, {{1, "甲県"}, {2, "乙県"}, {3, "丙'県"}},
                  {{1, "301", "A1B市"},
                   {2, "302", "A%B市"}, // % must not match any run
@@ -201,9 +184,9 @@ TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
 }
 
 TEST(AreaCityStoreErrors, MissingFileIsAnErrorAndIsNotCreated) {
-    TempFolder folder;
+    const test::TemporaryFolder folder;
     for (const auto& file :
-         {folder.path() / "qrl_data.db", folder.path() / "no-such-folder" / "qrl_data.db"}) {
+         {folder / "qrl_data.db", folder / "no-such-folder" / "qrl_data.db"}) {
         AreaCityStore store(file);
         EXPECT_THROW(store.PrefectureCode(Sj("東京都")), RefDbError);
         EXPECT_THROW(store.PrefectureOfCity(Sj("千代田区")), RefDbError);
@@ -213,20 +196,20 @@ TEST(AreaCityStoreErrors, MissingFileIsAnErrorAndIsNotCreated) {
 }
 
 TEST(AreaCityStoreErrors, UnusableFilesAreErrorsNamingTheFile) {
-    TempFolder folder;
-    const auto garbage = folder.path() / "garbage.db";
+    const test::TemporaryFolder folder;
+    const auto garbage = folder / "garbage.db";
     std::ofstream(garbage) << "this is a text file, not a database\n";
-    const auto truncated = folder.path() / "truncated.db";
+    const auto truncated = folder / "truncated.db";
     fs::copy_file(kRealDatabase, truncated);
     fs::resize_file(truncated, 2048);
-    const auto tableless = folder.path() / "tableless.db";
+    const auto tableless = folder / "tableless.db";
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(tableless.c_str(), &raw), SQLITE_OK);
         const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
         ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE Other (x)", nullptr, nullptr, nullptr), SQLITE_OK);
     }
-    const auto empty = folder.path() / "empty.db";
+    const auto empty = folder / "empty.db";
     { std::ofstream create(empty); }
 
     for (const auto& file : {garbage, truncated, tableless, empty}) {

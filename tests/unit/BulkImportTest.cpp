@@ -2,6 +2,7 @@
 
 #include "tests/support/BulkFixture.h"
 #include "offline/NameKey.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -31,16 +32,6 @@ std::vector<BulkLine> FullLines() {
 
 class BulkImport : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ =
-            fs::path(testing::TempDir()) / ("bulk-import-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        index_ = folder_ / "db" / "qrl_corp.db";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     fs::path Zip(const std::string& name, const std::vector<BulkLine>& lines,
                  Encoding encoding = Encoding::Utf8) {
         const auto file = folder_ / name;
@@ -57,8 +48,8 @@ protected:
         return ImportBulkFiles(files, index_, {}, stop);
     }
 
-    fs::path folder_;
-    fs::path index_;
+    const test::TemporaryFolder folder_;
+    const fs::path index_ = folder_ / "db" / "qrl_corp.db";
 };
 
 TEST_F(BulkImport, FullFileInEitherEncodingZippedOrBare) {

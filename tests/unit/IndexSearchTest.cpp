@@ -8,6 +8,7 @@
 #include "offline/CandidateMatch.h"
 #include "web/Cp932Text.h"
 #include "engine/PageLines.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -72,20 +73,19 @@ std::vector<BulkLine> Register() {
 class IndexSearch : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = fs::path(testing::TempDir()) / ("index-search-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        const auto bulk = folder_ / "00_zenkoku_all_20261130.zip";
+        folder_ = std::make_unique<test::TemporaryFolder>();
+        const auto bulk = *folder_ / "00_zenkoku_all_20261130.zip";
         test::WriteBulkZip(bulk, test::BulkText(Register()));
-        ImportBulkFiles({bulk}, folder_ / "qrl_corp.db", {}, {});
+        ImportBulkFiles({bulk}, *folder_ / "qrl_corp.db", {}, {});
     }
-    static void TearDownTestSuite() { fs::remove_all(folder_); }
+    static void TearDownTestSuite() { folder_.reset(); }
 
-    static fs::path folder_;
+    // One index for the whole suite.
+    static std::unique_ptr<test::TemporaryFolder> folder_;
     AreaCityStore store_{QUORREL_TEST_REFDB};
-    CorpIndex index_{folder_ / "qrl_corp.db"};
+    CorpIndex index_{*folder_ / "qrl_corp.db"};
 };
-fs::path IndexSearch::folder_;
+std::unique_ptr<test::TemporaryFolder> IndexSearch::folder_;
 
 TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
     const struct {

@@ -1,6 +1,7 @@
 #include "engine/ListFile.h"
 
 #include "web/Cp932Text.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -69,23 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ListFileOnDisk : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("quorrel-listfile-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(folder_ / "list.csv", std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(folder_, ignored);
-    }
     std::filesystem::path Write(const std::string& bytes) {
         const auto file = folder_ / "list.csv";
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }
-    std::filesystem::path folder_;
+    const test::TemporaryFolder folder_;
 };
 
 Lines ReadLines(const std::filesystem::path& file,
@@ -238,7 +228,7 @@ TEST_F(ListFileOnDisk, OpeningFailuresSayWhichFileAndWhy) {
         }
     };
     expectError(folder_ / "missing.csv", "No such file");
-    expectError(folder_, "folder");
+    expectError(folder_.Path(), "folder");
     if (::geteuid() != 0) { // root reads any file
         const auto file = Write("a\n");
         std::filesystem::permissions(file, std::filesystem::perms::none);

@@ -2,6 +2,7 @@
 
 #include "web/Cp932Text.h"
 #include "engine/ReportFile.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -45,8 +46,7 @@ TEST(ReportFile, LinesQuoteEveryFieldInCp932) {
 }
 
 TEST(OutputFile, WritesHeaderAndRows) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "output-file-test";
-    std::filesystem::create_directories(folder);
+    const test::TemporaryFolder folder;
     const auto file = folder / "out.csv";
     std::ofstream(file) << "previous content that must go";
     RowFields row;
@@ -59,11 +59,11 @@ TEST(OutputFile, WritesHeaderAndRows) {
         output.Close();
     }
     EXPECT_EQ(ReadBytes(file), OutputHeader() + OutputLine(row) + OutputLine(row));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(OutputFile, FolderThatDoesNotExistIsAnError) {
-    EXPECT_THROW(OutputFile(std::filesystem::path(testing::TempDir()) / "no-such-folder" / "out.csv"),
+    const test::TemporaryFolder folder;
+    EXPECT_THROW(OutputFile(folder / "no-such-folder" / "out.csv"),
                  OutputFileError);
 }
 

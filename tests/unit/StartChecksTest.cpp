@@ -1,6 +1,7 @@
 #include "engine/StartChecks.h"
 
 #include "engine/ListFile.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -122,22 +123,11 @@ TEST(OutputTarget, ReportLiesBesideTheOutput) {
 
 class OutputFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ =
-            fs::path(testing::TempDir()) / ("start-checks-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
-    }
     fs::path Touch(const std::string& name) {
         std::ofstream(folder_ / name) << "x";
         return folder_ / name;
     }
-    fs::path folder_;
+    const test::TemporaryFolder folder_;
 };
 
 TEST_F(OutputFolder, SameFileInAnySpelling) {
@@ -171,7 +161,7 @@ TEST_F(OutputFolder, FolderInPlaceOfTheFileIsNotDeleted) {
 
 TEST_F(OutputFolder, FileInAReadOnlyFolderIsNotDeleted) {
     const auto file = Touch("out.csv");
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+    fs::permissions(folder_.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     // The superuser may delete anywhere; the check then runs in a child that gives up its rights.
     const pid_t child = ::fork();

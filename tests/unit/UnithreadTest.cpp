@@ -4,6 +4,7 @@
 #include "web/Cp932Text.h"
 #include "engine/OutputFile.h"
 #include "engine/QueueDispatcher.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -48,10 +49,7 @@ private:
 class WorkerRun : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(testing::TempDir()) / ("worker-run-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        ::setenv("QUORREL_DB_DIR", folder_.c_str(), 1);
+        ::setenv("QUORREL_DB_DIR", folder_.Path().c_str(), 1);
         settings_.listFileName = folder_ / "list.csv";
         settings_.saveFileName = folder_ / "out.csv";
         settings_.rowHeader = true;
@@ -59,7 +57,6 @@ protected:
     }
     void TearDown() override {
         ::unsetenv("QUORREL_DB_DIR");
-        fs::remove_all(folder_);
     }
 
     void WriteList(const std::string& utf8) {
@@ -87,7 +84,7 @@ protected:
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
 
-    fs::path folder_;
+    const test::TemporaryFolder folder_;
     RunSettings settings_;
     std::unique_ptr<RecordingFrontEnd> frontEnd_;
 };
