@@ -15,6 +15,7 @@
 // one city, closed (20 %) and hidden (1 %) corporations, a few abroad; valid check digits.
 
 #include "tests/support/BulkFixture.h"
+#include "tests/support/TemporaryFolder.h"
 #include "web/Cp932Text.h"
 
 #include <algorithm>

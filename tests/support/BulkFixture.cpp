@@ -101,15 +101,6 @@ std::string Encoded(const std::string& utf8, Encoding encoding) {
     return encoding == Encoding::Cp932 ? cp932::FromUtf8(utf8) : utf8;
 }
 
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteZip(const std::filesystem::path& file,
               const std::vector<std::pair<std::string, std::string>>& entries) {
     const std::unique_ptr<archive, int (*)(archive*)> zip(archive_write_new(), archive_write_free);

@@ -1,6 +1,8 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -35,6 +37,15 @@ TemporaryFolder::~TemporaryFolder() {
     MakeRemovable(path_);
     std::error_code ignored; // what cannot be removed stays in the temporary folder
     fs::remove_all(path_, ignored);
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace quorrel::test

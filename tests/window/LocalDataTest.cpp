@@ -7,6 +7,7 @@
 #include "app/NativePath.h"
 #include "offline/BulkImport.h"
 #include "tests/support/BulkFixture.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/window/DockListener.h"
 #include "tests/window/WindowDriver.h"
 #include "web/Cp932Text.h"

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
@@ -170,6 +171,12 @@ bool WindowDriver::Drop(const QStringList& files) const {
 void WindowDriver::ClickStart(const QString& output) {
     dialogs.saveAnswer = output;
     QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+}
+
+bool WindowDriver::SaveScreenshot(const QString& png) const {
+    QTest::qWait(200); // the last repaint reaches the screen
+    const QRect frame = window_->frameGeometry();
+    return window_->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(png);
 }
 
 } // namespace quorrel::test

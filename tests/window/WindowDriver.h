@@ -129,6 +129,10 @@ public:
     // Clicks the start button, the save dialog answering output.
     void ClickStart(const QString& output);
 
+    // Saves what the X server shows of the window, its frame included, as a PNG file; for the
+    // documentation's pictures.
+    bool SaveScreenshot(const QString& png) const;
+
 private:
     [[noreturn]] static void Missing(const QString& name);
 
