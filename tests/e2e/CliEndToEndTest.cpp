@@ -158,27 +158,31 @@ TEST_F(CliRun, UnreachableSiteEndsTheRun) {
     const std::string searched = "\"\",\"あ\",\"東京都港区\",\"\"\r\n";
     const std::string unsearched = "\"\",\"名前だけ\",\"\",\"\"\r\n";
     const struct {
-        const char* what;
+        const char* name;
         const char* columns; // --number-col, or none
         std::string list;
         std::string output;
     } cases[] = {
-        {"number rows", "2",
+        {"NumberRows",
+         "2",
          "n,a,c\n名前だけ,,\n,,2100000001011\n,,7100000001048\n名前だけ,,\n,,2100000001085\n,,"
          "7100000001122\n",
          unsearched + "\"2100000001011\",\"\",\"\",\"\"\r\n\"7100000001048\",\"\",\"\",\"\"\r\n" +
              unsearched + "\"2100000001085\",\"\",\"\",\"\"\r\n"},
-        {"searched rows", nullptr, "n,a\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\n",
+        {"SearchedRows",
+         nullptr,
+         "n,a\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\n",
          searched + searched + searched},
-        {"one searched row", nullptr, "n,a\nあ,東京都港区\n名前だけ,\n", searched + unsearched},
+        {"OneSearchedRow", nullptr, "n,a\nあ,東京都港区\n名前だけ,\n", searched + unsearched},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::vector<std::string> arguments{"--name-col", "0", "--address-col", "1"};
         if (c.columns != nullptr)
             arguments.insert(arguments.end(), {"--number-col", c.columns});
         arguments.insert(arguments.end(), {List(c.list).string(), Path("out.csv")});
-        EXPECT_EQ(Run(arguments), 5) << c.what;
-        EXPECT_EQ(Output(), kHeader + c.output) << c.what;
+        EXPECT_EQ(Run(arguments), 5);
+        EXPECT_EQ(Output(), kHeader + c.output);
         EXPECT_NE(Stderr().find("サイトへのアクセスができませんでした。"), std::string::npos) << Stderr();
     }
 }
@@ -188,17 +192,24 @@ TEST_F(CliRun, OddNumberCellsGoToTheSiteAsTheyAre) {
     // number: no row takes another corporation's data, and the run goes on to the real number at the
     // end.
     const struct {
+        const char* name;
         const char* cell;   // UTF-8
         const char* number; // as the row is written
         const char* query;  // what the site receives
     } cells[] = {
-        {"1234 5678 90123", "1234 5678 90123", "1234%205678%2090123"},
-        {"１２３４　５６７８", "1234 5678", "1234%205678"},
-        {"未登録 確認中", "未登録 確認中", "%E6%9C%AA%E7%99%BB%E9%8C%B2%20%E7%A2%BA%E8%AA%8D%E4%B8%AD"},
-        {"#", "#", "%23"},
-        {"&selHouzinNo=2100000001011", "&selHouzinNo=2100000001011", "%26selHouzinNo%3D2100000001011"},
-        {"2100000001011#1", "2100000001011#1", "2100000001011%231"},
-        {"%32", "%32", "%2532"},
+        {"SpacedDigits", "1234 5678 90123", "1234 5678 90123", "1234%205678%2090123"},
+        {"FullWidthDigitsAndSpace", "１２３４　５６７８", "1234 5678", "1234%205678"},
+        {"Words",
+         "未登録 確認中",
+         "未登録 確認中",
+         "%E6%9C%AA%E7%99%BB%E9%8C%B2%20%E7%A2%BA%E8%AA%8D%E4%B8%AD"},
+        {"HashSign", "#", "#", "%23"},
+        {"QueryParameter",
+         "&selHouzinNo=2100000001011",
+         "&selHouzinNo=2100000001011",
+         "%26selHouzinNo%3D2100000001011"},
+        {"NumberWithFragment", "2100000001011#1", "2100000001011#1", "2100000001011%231"},
+        {"PercentEscape", "%32", "%32", "%2532"},
     };
     std::string list;
     std::string expected = kHeader;
@@ -212,10 +223,12 @@ TEST_F(CliRun, OddNumberCellsGoToTheSiteAsTheyAre) {
     EXPECT_EQ(Run({"--no-header", "--number-col", "2", List(list).string(), Path("out.csv")}), 0) << Stderr();
     EXPECT_EQ(Output(), expected);
     const std::string requests = Site().Requests();
-    for (const auto& c : cells)
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.name);
         EXPECT_NE(requests.find(std::string("\"/henkorireki-johoto.html?selHouzinNo=") + c.query + "\""),
                   std::string::npos)
             << c.cell;
+    }
     EXPECT_EQ(Site().Violations(), std::vector<std::string>{});
 }
 
@@ -264,24 +277,37 @@ TEST_F(CliRun, ChecksBeforeARunAsTheWindowDoes) {
     List("会社名,住所,法人番号\nあおば,東京都,\nさくら,大阪府,0\n");
     const std::string list = Path("list.csv");
     const struct {
+        const char* name;
         std::vector<std::string> arguments;
         int exitCode;
         std::string message;
     } cases[] = {
-        {{}, 2, "LIST_FILE"},
-        {{"--bogus", list, Path("o")}, 2, "--bogus"},
-        {{"--name-col", "x", list, Path("o")}, 2, "column number"},
-        {{"--number-col", "2", list, Path("o")}, 2, "法人番号項目の関連付け設定が正しくありません。"},
-        {{"--name-col", "0", list, Path("o")},
+        {"NoArguments", {}, 2, "LIST_FILE"},
+        {"UnknownOption", {"--bogus", list, Path("o")}, 2, "--bogus"},
+        {"ColumnNotANumber", {"--name-col", "x", list, Path("o")}, 2, "column number"},
+        {"NumberColumnEmpty",
+         {"--number-col", "2", list, Path("o")},
+         2,
+         "法人番号項目の関連付け設定が正しくありません。"},
+        {"AddressRoleMissing",
+         {"--name-col", "0", list, Path("o")},
          2,
          "企業名または住所項目の関連付けが未設定です。\n各列の関連付け設定を行ってください。"},
-        {{"--name-col", "0", "--address-col", "3", list, Path("o")}, 2, "no column 3"},
-        {{"--name-col", "0", "--address-col", "1", list, Path("LIST")},
+        {"ColumnOutsideTheList",
+         {"--name-col", "0", "--address-col", "3", list, Path("o")},
+         2,
+         "no column 3"},
+        {"OutputIsTheList",
+         {"--name-col", "0", "--address-col", "1", list, Path("LIST")},
          2,
          "リストファイルと同じファイル名は指定できません。"},
-        {{"--name-col", "0", "--address-col", "1", Path("none.csv"), Path("o")}, 3, "none.csv"},
+        {"ListMissing",
+         {"--name-col", "0", "--address-col", "1", Path("none.csv"), Path("o")},
+         3,
+         "none.csv"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(Run(c.arguments), c.exitCode) << testing::PrintToString(c.arguments);
         EXPECT_NE(Stderr().find(c.message), std::string::npos) << Stderr();
     }

@@ -117,17 +117,22 @@ TEST_F(CliIndex, RefusedAndInvalidImportsLeaveTheIndexAsItWas) {
     test::WriteBytes(notZip, "just text\r\n");
 
     const struct {
+        const char* name;
         std::vector<std::string> arguments;
         int exitCode;
         std::string message;
     } cases[] = {
-        {{"--import", Zip("diff_20261130.zip", Corporations(1)).string()}, 2, "is not newer than the index"},
-        {{"--import", truncated.string()}, 3, "is not a complete zip file"},
-        {{"--import", shortLine.string()}, 3, "diff_20261202.csv line 3: it has 2 fields"},
-        {{"--import", notZip.string()}, 3, "is not a zip file"},
-        {{"--import"}, 2, "--import needs at least one bulk file"},
+        {"OlderDiff",
+         {"--import", Zip("diff_20261130.zip", Corporations(1)).string()},
+         2,
+         "is not newer than the index"},
+        {"TruncatedZip", {"--import", truncated.string()}, 3, "is not a complete zip file"},
+        {"ShortLine", {"--import", shortLine.string()}, 3, "diff_20261202.csv line 3: it has 2 fields"},
+        {"TextNamedZip", {"--import", notZip.string()}, 3, "is not a zip file"},
+        {"NoFile", {"--import"}, 2, "--import needs at least one bulk file"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(Run(c.arguments), c.exitCode) << Stderr();
         EXPECT_TRUE(Holds(Stderr(), c.message)) << c.message << "\n" << Stderr();
         if (c.exitCode == 3) {

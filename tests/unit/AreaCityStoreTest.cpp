@@ -60,37 +60,49 @@ void WriteFixture(const fs::path& file, const std::vector<std::pair<int, const c
 TEST(AreaCityStoreRealData, PrefectureCodes) {
     AreaCityStore store(kRealDatabase);
     const struct {
+        const char* name;
         const char* prefecture;
         const char* code;
     } cases[] = {
-        {"北海道", "01"}, {"東京都", "13"}, {"神奈川県", "14"}, {"京都府", "26"},
-        {"沖縄県", "47"}, {"東京", ""},     {"", ""},           {"ニューヨーク州", ""},
+        {"Hokkaido", "北海道", "01"},
+        {"Tokyo", "東京都", "13"},
+        {"Kanagawa", "神奈川県", "14"},
+        {"Kyoto", "京都府", "26"},
+        {"Okinawa", "沖縄県", "47"},
+        {"NameWithoutSuffix", "東京", ""},
+        {"EmptyName", "", ""},
+        {"ForeignState", "ニューヨーク州", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(store.PrefectureCode(Sj(c.prefecture)), c.code) << c.prefecture;
+    }
 }
 
 TEST(AreaCityStoreRealData, CityCodes) {
     AreaCityStore store(kRealDatabase);
     const struct {
+        const char* name;
         const char* prefecture;
         const char* city;
         const char* code;
     } cases[] = {
-        {"東京都", "千代田区", "101"},
-        {"北海道", "札幌市中央区", "101"},
-        {"北海道", "札幌市", "100"},
-        {"北海道", "当別町", "303"},
-        {"北海道", "石狩郡当別町", "303"}, // the postal form, with its district
-        {"東京都", "三宅島三宅村", "381"},
-        {"神奈川県", "横浜市西区", "103"},
-        {"大阪府", "大阪市北区", "127"},
-        {"大阪府", "千代田区", ""}, // a city of another prefecture
-        {"", "千代田区", ""},
-        {"東京都", "", ""},
+        {"Ward", "東京都", "千代田区", "101"},
+        {"DesignatedCityWard", "北海道", "札幌市中央区", "101"},
+        {"DesignatedCityItself", "北海道", "札幌市", "100"},
+        {"Town", "北海道", "当別町", "303"},
+        {"TownWithItsDistrict", "北海道", "石狩郡当別町", "303"}, // the postal form, with its district
+        {"IslandVillage", "東京都", "三宅島三宅村", "381"},
+        {"YokohamaWard", "神奈川県", "横浜市西区", "103"},
+        {"OsakaWard", "大阪府", "大阪市北区", "127"},
+        {"CityOfAnotherPrefecture", "大阪府", "千代田区", ""},
+        {"NoPrefecture", "", "千代田区", ""},
+        {"NoCity", "東京都", "", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(store.CityCode(Sj(c.prefecture), Sj(c.city)), c.code) << c.prefecture << c.city;
+    }
 }
 
 TEST(AreaCityStoreRealData, PrefectureOfCityIsAPrefixMatch) {
@@ -160,21 +172,24 @@ TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
                   {1, "308", "表郷村"}}); // 表 ends in a 0x5C byte in cp932
     AreaCityStore store(file);
     const struct {
+        const char* name;
         const char* city;
         const char* prefecture;
     } prefixes[] = {
-        {"A%", "乙県"},
-        {"C_", "乙県"},
-        {"E\\", "乙県"},
-        {"%", ""},
-        {"_", ""},
-        {"表", "甲県"},
-        {"オブライエン'", "丙'県"},
-        {"'", ""},
-        {"' OR '1'='1", ""},
+        {"PercentIsLiteral", "A%", "乙県"},
+        {"UnderscoreIsLiteral", "C_", "乙県"},
+        {"BackslashIsLiteral", "E\\", "乙県"},
+        {"PercentAloneMatchesNothing", "%", ""},
+        {"UnderscoreAloneMatchesNothing", "_", ""},
+        {"TrailByte5C", "表", "甲県"},
+        {"Quote", "オブライエン'", "丙'県"},
+        {"QuoteAloneMatchesNothing", "'", ""},
+        {"InjectionMatchesNothing", "' OR '1'='1", ""},
     };
-    for (const auto& c : prefixes)
+    for (const auto& c : prefixes) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj(c.city))), c.prefecture) << c.city;
+    }
 
     EXPECT_EQ(store.PrefectureCode(Sj("丙'県")), "03");
     EXPECT_EQ(store.PrefectureCode(Sj("甲県' OR '1'='1")), "");

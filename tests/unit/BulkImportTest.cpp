@@ -155,33 +155,48 @@ TEST_F(BulkImport, RefusalsAndFailuresLeaveTheIndexAsItWas) {
     damagedBytes[60] ^= 0x55;
 
     const struct {
+        const char* name;
         std::vector<fs::path> files;
         bool refused; // else failed
         std::string message;
     } cases[] = {
-        {{Zip("diff_20261202.zip", FullLines())}, true, "is not newer than the index"},
-        {{Zip("diff_20261130.zip", FullLines())}, true, "is not newer than the index"},
-        {{Zip("00_zenkoku_all_20261231.zip", FullLines()), Zip("diff_20261231.zip", FullLines())},
+        {"DiffOfTheIndexDate", {Zip("diff_20261202.zip", FullLines())}, true, "is not newer than the index"},
+        {"OlderDiff", {Zip("diff_20261130.zip", FullLines())}, true, "is not newer than the index"},
+        {"DiffOfTheFullsDate",
+         {Zip("00_zenkoku_all_20261231.zip", FullLines()), Zip("diff_20261231.zip", FullLines())},
          true,
          "is not newer than the index"},
-        {{Zip("13_tokyo_all_20261231.zip", FullLines()), Zip("27_osaka_all_20261130.zip", FullLines())},
+        {"FullsOfDifferentDates",
+         {Zip("13_tokyo_all_20261231.zip", FullLines()), Zip("27_osaka_all_20261130.zip", FullLines())},
          true,
          "different dates"},
-        {{Zip("diff_20261210.zip", FullLines()), Csv("diff_20261210.csv", valid)}, true, "Two diffs"},
-        {{Zip("download.zip", FullLines())}, true, "Cannot tell whether"},
-        {{truncated}, false, "is not a complete zip file"},
-        {{Csv("02_aomori_all_20261231.zip", damagedBytes)}, false, "is not a complete zip file"},
-        {{Csv("06_fukushima_all_20261231.zip", valid)}, false, "is not a zip file"},
-        {{Csv("07_ibaraki_all_20261231.csv", valid + "4,5,6\r\n")},
+        {"TwoDiffs",
+         {Zip("diff_20261210.zip", FullLines()), Csv("diff_20261210.csv", valid)},
+         true,
+         "Two diffs"},
+        {"UnknownFileName", {Zip("download.zip", FullLines())}, true, "Cannot tell whether"},
+        {"TruncatedZip", {truncated}, false, "is not a complete zip file"},
+        {"DamagedZip",
+         {Csv("02_aomori_all_20261231.zip", damagedBytes)},
+         false,
+         "is not a complete zip file"},
+        {"CsvNamedZip", {Csv("06_fukushima_all_20261231.zip", valid)}, false, "is not a zip file"},
+        {"BadFieldCount",
+         {Csv("07_ibaraki_all_20261231.csv", valid + "4,5,6\r\n")},
          false,
          "07_ibaraki_all_20261231.csv line 4"},
-        {{Csv("03_iwate_all_20261231.csv", test::BulkText(badLine))}, false, "line 2: the corporate number"},
-        {{Zip("08_tochigi_all_20261231.zip", FullLines()), folder_ / "08_tochigi_all_20261231_2.zip"},
+        {"WrongCheckDigit",
+         {Csv("03_iwate_all_20261231.csv", test::BulkText(badLine))},
+         false,
+         "line 2: the corporate number"},
+        {"MissingSecondPart",
+         {Zip("08_tochigi_all_20261231.zip", FullLines()), folder_ / "08_tochigi_all_20261231_2.zip"},
          false,
          "does not exist"},
-        {{Csv("04_miyagi_all_20261231.csv", "")}, false, "hold no corporation"},
+        {"EmptyFile", {Csv("04_miyagi_all_20261231.csv", "")}, false, "hold no corporation"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         try {
             Import(c.files);
             ADD_FAILURE() << "imported: " << c.message;

@@ -303,14 +303,16 @@ TEST_F(HttpToFileTest, TheGetIgnoresTheProxyOfTheEnvironmentAndThePostUsesIt) {
 
 TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledRequest) {
     struct StallCase {
+        const char* name;
         std::string path;
         HttpResult result;
     };
     const StallCase cases[] = {
-        {"__test/stall", HttpResult::NoResponse},          // nothing ever comes back
-        {"__test/stall?after=10", HttpResult::Incomplete}, // headers and a part of the body, then nothing
+        {"NothingComesBack", "__test/stall", HttpResult::NoResponse},
+        {"BodyStopsPartWay", "__test/stall?after=10", HttpResult::Incomplete},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         WriteFile(file_, kPreviousContent);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(HttpGetToFile(Url(c.path), file_, "", AbandonAfter(std::chrono::milliseconds(300))),

@@ -36,10 +36,14 @@ TEST(SearchFormBody, IsByteExact) {
 }
 
 struct TokenCase {
-    const char* what;
+    const char* name;
     std::vector<std::string> lines;
     std::string token;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FormToken : public testing::TestWithParam<TokenCase> {};
 
@@ -53,23 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, FormToken,
     testing::Values(
         TokenCase{
-            "hidden input", {"<html>", "<form id=\"f\">" + kTokenInput + R"(value="abc123" />)"}, "abc123"},
-        TokenCase{"indented line", {"\t  <form>" + kTokenInput + R"(value="x9" />  )"}, "x9"},
-        TokenCase{"token cut at a slash", {"<form>" + kTokenInput + R"(value="ab/cd" />)"}, "ab"},
-        TokenCase{"value= of any case removed", {"<form>" + kTokenInput + R"(value="aVALUE=b" />)"}, "ab"},
-        TokenCase{"no value= on the first token line",
+            "HiddenInput", {"<html>", "<form id=\"f\">" + kTokenInput + R"(value="abc123" />)"}, "abc123"},
+        TokenCase{"IndentedLine", {"\t  <form>" + kTokenInput + R"(value="x9" />  )"}, "x9"},
+        TokenCase{"TokenCutAtASlash", {"<form>" + kTokenInput + R"(value="ab/cd" />)"}, "ab"},
+        TokenCase{"ValueOfAnyCaseRemoved", {"<form>" + kTokenInput + R"(value="aVALUE=b" />)"}, "ab"},
+        TokenCase{"NoValueOnTheFirstTokenLine",
                   {"<form>" + kTokenInput + ">", "<form>" + kTokenInput + R"(value="late" />)"},
                   ""},
-        TokenCase{"no slash after value=", {"<form>" + kTokenInput + R"(value="abc">)"}, ""},
-        TokenCase{"marker outside a form line", {kTokenInput + R"(value="no" />)"}, ""},
-        TokenCase{"form line without the marker", {R"(<form><input value="no" />)"}, ""},
-        TokenCase{"upper-case tag", {"<FORM>" + kTokenInput + R"(value="no" />)"}, ""}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.what))
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+        TokenCase{"NoSlashAfterTheValue", {"<form>" + kTokenInput + R"(value="abc">)"}, ""},
+        TokenCase{"MarkerOutsideAFormLine", {kTokenInput + R"(value="no" />)"}, ""},
+        TokenCase{"FormLineWithoutTheMarker", {R"(<form><input value="no" />)"}, ""},
+        TokenCase{"UpperCaseTag", {"<FORM>" + kTokenInput + R"(value="no" />)"}, ""}),
+    testing::PrintToStringParamName());
 
 TEST(SearchFormBody, TakesTheTokenAsItWasRead) {
     // A token is inserted unencoded, even with characters that form encoding would change.
