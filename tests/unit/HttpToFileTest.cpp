@@ -4,6 +4,7 @@
 #include "web/Cp932Text.h"
 #include "engine/SiteSearch.h"
 #include "tests/support/StandInSite.h"
+#include "tests/support/TemporaryFolder.h"
 #include "web/Unicommon.h"
 
 #include <algorithm>
@@ -26,21 +27,12 @@ namespace quorrel {
 namespace {
 
 using test::ClosedPort;
+using test::ReadBytes;
 using test::StandInSite;
+using test::WriteBytes;
 
 constexpr char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:57.0) Gecko/20100101 Firefox/57.0";
 constexpr char kPreviousContent[] = "previous page\r\n";
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 // The header lines of a raw request whose names are in names, in the order received.
 std::vector<std::string> HeaderLines(const std::string& raw, const std::vector<std::string>& names) {
     std::vector<std::string> found;
@@ -108,7 +100,7 @@ protected:
     // The top page's form token, as the engine cuts it from the page.
     std::string TokenFromTopPage(const std::string& cookieText = "") {
         EXPECT_EQ(HttpResult::Complete, HttpGetToFile(site_->BaseUrl(), file_, cookieText));
-        const std::string page = ReadFile(file_);
+        const std::string page = ReadBytes(file_);
         const std::size_t value = page.find("value=\"", page.find("<form id=\"appForm\""));
         return page.substr(value + 7, page.find('"', value + 7) - value - 7);
     }
@@ -127,7 +119,7 @@ protected:
 TEST_F(HttpToFileTest, GetSendsTheBrowserIdentityAndStoresThePage) {
     ASSERT_EQ(HttpResult::Complete, HttpGetToFile(site_->BaseUrl(), file_, ""));
 
-    EXPECT_NE(ReadFile(file_).find("CNSFWTokenProcessor.request.token\" value=\""), std::string::npos);
+    EXPECT_NE(ReadBytes(file_).find("CNSFWTokenProcessor.request.token\" value=\""), std::string::npos);
     const std::string raw = site_->LastRequest("/");
     EXPECT_EQ(raw.substr(0, raw.find("\r\n")), "GET / HTTP/1.1");
     EXPECT_EQ(HeaderLines(raw, {"User-Agent", "Referer", "Upgrade-Insecure-Requests"}),
@@ -159,7 +151,7 @@ TEST_F(HttpToFileTest, PostSendsTheHeaderBlockOverHttp10WithTheSessionOfTheTopPa
         (std::vector<std::string>{"User-Agent: " + std::string(kUserAgent), "Referer: " + site_->BaseUrl()}));
     EXPECT_NE(raw.find("JSESSIONID="), std::string::npos) << "the top page's cookie must reach the post";
     // The result list of the stand-in: the Osaka one of the two corporations of that name.
-    const std::string page = ReadFile(file_);
+    const std::string page = ReadBytes(file_);
     EXPECT_NE(page.find("大阪府大阪市北区梅田"), std::string::npos);
     EXPECT_EQ(page.find("京都府"), std::string::npos);
 }
@@ -196,20 +188,20 @@ TEST_F(HttpToFileTest, CookiesTheSiteSetsGoWithLaterRequests) {
 
 TEST_F(HttpToFileTest, ErrorPagesAreWrittenLikeAnyOtherPage) {
     for (const int status : {404, 500}) {
-        WriteFile(file_, kPreviousContent);
+        WriteBytes(file_, kPreviousContent);
         ASSERT_EQ(HttpResult::Complete,
                   HttpGetToFile(Url("__test/status?code=" + std::to_string(status)), file_, ""))
             << status;
-        EXPECT_NE(ReadFile(file_).find("<h1>Status " + std::to_string(status) + "</h1>"), std::string::npos);
+        EXPECT_NE(ReadBytes(file_).find("<h1>Status " + std::to_string(status) + "</h1>"), std::string::npos);
     }
     // An unknown corporate number: the stand-in's page without the labels.
     ASSERT_EQ(HttpResult::Complete,
               HttpGetToFile(Url("henkorireki-johoto.html?selHouzinNo=0000000000000"), file_, ""));
-    EXPECT_NE(ReadFile(file_).find("該当する法人番号はありません"), std::string::npos);
+    EXPECT_NE(ReadBytes(file_).find("該当する法人番号はありません"), std::string::npos);
 }
 
 TEST_F(HttpToFileTest, AnEmptyBodyLeavesAnEmptyFile) {
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, ""));
     ASSERT_TRUE(std::filesystem::exists(file_));
     EXPECT_EQ(std::filesystem::file_size(file_), 0u);
@@ -218,7 +210,7 @@ TEST_F(HttpToFileTest, AnEmptyBodyLeavesAnEmptyFile) {
 TEST_F(HttpToFileTest, RedirectsAreFollowedAndOnlyTheTargetIsWritten) {
     ASSERT_EQ(HttpResult::Complete,
               HttpGetToFile(Url("__test/redirect?to=%2F__test%2Fbytes%3Fsize%3D5"), file_, ""));
-    EXPECT_EQ(ReadFile(file_), "abcde");
+    EXPECT_EQ(ReadBytes(file_), "abcde");
 }
 
 // The body is kept in windows of 1000 bytes at body offsets 0, 1000, ...; a zero byte drops the rest
@@ -249,7 +241,7 @@ TEST_P(BodyWindowTest, KeepsWhatPrecedesAZeroInEachWindow) {
         for (int i = begin; i < end; ++i)
             expected += static_cast<char>('a' + i % 26);
     }
-    const std::string got = ReadFile(file_);
+    const std::string got = ReadBytes(file_);
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected);
 }
@@ -270,15 +262,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HttpToFileTest, NoAnswerLeavesTheFileUntouched) {
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     const std::string closed = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     EXPECT_EQ(HttpResult::NoResponse, HttpGetToFile(closed, file_, ""));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 
     // A site whose certificate comes from a CA we do not trust is treated like no site at all.
     StandInSite stranger;
     EXPECT_EQ(HttpResult::NoResponse, HttpGetToFile(stranger.BaseUrl(), file_, ""));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 
     // Nor is a missing file created.
     std::filesystem::remove(file_);
@@ -295,10 +287,10 @@ TEST_F(HttpToFileTest, TheGetIgnoresTheProxyOfTheEnvironmentAndThePostUsesIt) {
 
     const std::string token = TokenFromTopPage();
     ASSERT_FALSE(token.empty());
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     EXPECT_EQ(HttpResult::NoResponse,
               HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html", ""));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 }
 
 TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledRequest) {
@@ -313,13 +305,13 @@ TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledRequest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(file_, kPreviousContent);
+        WriteBytes(file_, kPreviousContent);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(HttpGetToFile(Url(c.path), file_, "", AbandonAfter(std::chrono::milliseconds(300))),
                   c.result)
             << c.path;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.path;
-        EXPECT_EQ(ReadFile(file_), kPreviousContent) << c.path;
+        EXPECT_EQ(ReadBytes(file_), kPreviousContent) << c.path;
         EXPECT_FALSE(std::filesystem::exists(file_.string() + ".part")) << c.path;
     }
 }
@@ -345,9 +337,9 @@ TEST_P(RequestEndTest, OnlyACompleteResponseReplacesTheFile) {
     const EndCase& c = GetParam();
     if (!c.plannedPath.empty())
         site_->Plan(c.plannedPath, {c.plannedStep});
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     EXPECT_EQ(HttpGetToFile(Url(c.pathAndQuery), file_, ""), c.result);
-    EXPECT_EQ(ReadFile(file_), c.file);
+    EXPECT_EQ(ReadBytes(file_), c.file);
     EXPECT_FALSE(std::filesystem::exists(file_.string() + ".part"));
     const std::string log = site_->Requests();
     int requests = 0;
@@ -372,12 +364,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HttpToFileTest, ATricklingAnswerEndsAtTheTimeLimit) {
     // Two bytes a second never count as a stalled transfer; only the overall limit ends it.
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(HttpGetToFile(Url("__test/trickle?size=60&every=500"), file_, "", {}, std::chrono::seconds(2)),
               HttpResult::Incomplete);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 }
 
 TEST_F(HttpToFileTest, ABodyThatCannotBeStoredIsAnError) {
@@ -393,7 +385,7 @@ TEST_F(HttpToFileTest, ABodyThatCannotBeStoredIsAnError) {
     expectError(site_->Folder() / "no-such-folder" / "page", Url("__test/bytes?size=10"));
 
     // A full disk, as the kernel reports it to a process over its file size limit.
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previousLimit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
@@ -403,7 +395,7 @@ TEST_F(HttpToFileTest, ABodyThatCannotBeStoredIsAnError) {
     expectError(file_, Url("__test/bytes?size=5000"));
     ::setrlimit(RLIMIT_FSIZE, &previousLimit);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 }
 
 TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledConnection) {
@@ -418,12 +410,12 @@ TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledConnection) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
 
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(HttpResult::NoResponse,
               HttpGetToFile(url, file_, "", AbandonAfter(std::chrono::milliseconds(300))));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
     ::close(fd);
 }
 

@@ -12,10 +12,7 @@
 namespace quorrel {
 namespace {
 
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadBytes;
 
 TEST(OutputFile, HeaderIsCp932WithCrLf) {
     EXPECT_EQ(OutputHeader(), cp932::FromUtf8("\"法人番号\",\"会社名\",\"住所\",\"取得元URL\"\r\n"));

@@ -17,19 +17,36 @@ using Lines = std::vector<std::vector<std::string>>;
 
 TEST(RoleCheck, CellCountsWhenItReadsAsAPositiveNumber) {
     const struct {
+        const char* name;
         const char* cell;
         bool counts;
     } cases[] = {
-        {"1234567890123", true}, {" \t42\r\n", true}, {"+7", true},      {"0.5", true},
-        {"1e3", true},           {".5", true},        {"0", false},      {"-1", false},
-        {"0.0", false},          {"", false},         {"   ", false},    {"abc", false},
-        {"12abc", false},        {"1 2", false},      {"inf", false},    {"nan", false},
-        {"0x10", false},         {"法人番号", false}, {"１２３", false}, {"1,000", false},
+        {"CorporateNumber", "1234567890123", true},
+        {"SpacesAround", " \t42\r\n", true},
+        {"PlusSign", "+7", true},
+        {"Fraction", "0.5", true},
+        {"Exponent", "1e3", true},
+        {"FractionWithoutInteger", ".5", true},
+        {"Zero", "0", false},
+        {"Negative", "-1", false},
+        {"ZeroFraction", "0.0", false},
+        {"Empty", "", false},
+        {"SpacesOnly", "   ", false},
+        {"Letters", "abc", false},
+        {"DigitsThenLetters", "12abc", false},
+        {"SpaceBetweenDigits", "1 2", false},
+        {"Infinity", "inf", false},
+        {"NotANumber", "nan", false},
+        {"Hexadecimal", "0x10", false},
+        {"TitleText", "法人番号", false},
+        {"FullWidthDigits", "１２３", false},
+        {"ThousandsSeparator", "1,000", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(CellCountsAsNumber(c.cell), c.counts) << '"' << c.cell << '"';
+    }
 }
-
 
 // A preview of the given lines, as ReadListPreview gives it.
 ListPreview Preview(const Lines& lines) {
@@ -88,37 +105,43 @@ TEST(StartProblem, EveryProblemHasTheMessageOfTheWindow) {
 
 TEST(OutputTarget, CsvExtensionIsAppendedUnlessPresent) {
     const struct {
+        const char* name;
         const char* chosen;
         const char* used;
     } cases[] = {
-        {"/tmp/out.csv", "/tmp/out.csv"},
-        {"/tmp/out.CSV", "/tmp/out.CSV"},
-        {"/tmp/out.Csv", "/tmp/out.Csv"},
-        {"/tmp/out", "/tmp/out.csv"},
-        {"/tmp/out.txt", "/tmp/out.txt.csv"},
-        {"/tmp/out.csv.bak", "/tmp/out.csv.bak.csv"},
-        {"/tmp/dir.csv/out", "/tmp/dir.csv/out.csv"},
-        {"/tmp/.csv", "/tmp/.csv"},
-        {"out.", "out..csv"},
-        {"法人番号抽出リスト", "法人番号抽出リスト.csv"},
+        {"LowerCase", "/tmp/out.csv", "/tmp/out.csv"},
+        {"UpperCase", "/tmp/out.CSV", "/tmp/out.CSV"},
+        {"MixedCase", "/tmp/out.Csv", "/tmp/out.Csv"},
+        {"NoExtension", "/tmp/out", "/tmp/out.csv"},
+        {"OtherExtension", "/tmp/out.txt", "/tmp/out.txt.csv"},
+        {"CsvNotLast", "/tmp/out.csv.bak", "/tmp/out.csv.bak.csv"},
+        {"CsvInTheFolderOnly", "/tmp/dir.csv/out", "/tmp/dir.csv/out.csv"},
+        {"ExtensionOnly", "/tmp/.csv", "/tmp/.csv"},
+        {"TrailingDot", "out.", "out..csv"},
+        {"JapaneseName", "法人番号抽出リスト", "法人番号抽出リスト.csv"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(WithCsvExtension(c.chosen).string(), c.used) << c.chosen;
+    }
 }
 
 TEST(OutputTarget, ReportLiesBesideTheOutput) {
     const struct {
+        const char* name;
         const char* output;
         const char* report;
     } cases[] = {
-        {"/tmp/法人番号抽出リスト.csv", "/tmp/法人番号抽出リスト_照会状況.csv"},
-        {"/tmp/out.CSV", "/tmp/out_照会状況.CSV"},
-        {"/tmp/out.txt.csv", "/tmp/out.txt_照会状況.csv"},
-        {"/tmp/.csv", "/tmp/_照会状況.csv"},
-        {"/tmp/dir.csv/out", "/tmp/dir.csv/out_照会状況"},
+        {"DefaultName", "/tmp/法人番号抽出リスト.csv", "/tmp/法人番号抽出リスト_照会状況.csv"},
+        {"ExtensionKeptAsWritten", "/tmp/out.CSV", "/tmp/out_照会状況.CSV"},
+        {"OnlyTheLastExtension", "/tmp/out.txt.csv", "/tmp/out.txt_照会状況.csv"},
+        {"ExtensionOnly", "/tmp/.csv", "/tmp/_照会状況.csv"},
+        {"NoExtension", "/tmp/dir.csv/out", "/tmp/dir.csv/out_照会状況"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(ReportFileBeside(c.output).string(), c.report) << c.output;
+    }
 }
 
 class OutputFolder : public testing::Test {
