@@ -53,6 +53,7 @@ public:
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const MessageRequest& request);
 
 // An error: caption "Error" (kErrorCaption) unless given, OK button, information icon.
-void ShowError(QWidget* parent, const QString& text, const QString& caption = QString::fromUtf8(kErrorCaption));
+void ShowError(QWidget* parent, const QString& text,
+               const QString& caption = QString::fromUtf8(kErrorCaption));
 
 } // namespace quorrel

@@ -52,15 +52,17 @@ QString DataSourceText() {
 }
 
 QString LocalDataMissingText(const LocalDataState& state) {
-    QString text = QString::fromUtf8(kLocalDataUnreadableMessage) +
-                   QStringLiteral("\n「データ取込…」で法人番号データを取り込んでから、もう一度実行してください。");
+    QString text =
+        QString::fromUtf8(kLocalDataUnreadableMessage) +
+        QStringLiteral("\n「データ取込…」で法人番号データを取り込んでから、もう一度実行してください。");
     if (!state.problem.empty())
         text += QStringLiteral("\n\n") + QString::fromStdString(state.problem);
     return text;
 }
 
 QString GroupedCount(std::int64_t count) {
-    return QString::fromStdString(GroupedDigits(static_cast<std::uint64_t>(std::max<std::int64_t>(count, 0))));
+    return QString::fromStdString(
+        GroupedDigits(static_cast<std::uint64_t>(std::max<std::int64_t>(count, 0))));
 }
 
 QString ImportStatusText(const ImportProgress& progress) {

@@ -4,9 +4,9 @@
 // state as read from the index, its date, the description with the source of the data, and the
 // texts of an import.
 
+#include "app/ImportThread.h"
 #include "offline/BulkImport.h"
 #include "offline/CorpIndex.h"
-#include "app/ImportThread.h"
 
 #include <QString>
 #include <filesystem>

@@ -13,8 +13,8 @@
 #include "engine/Messages.h"
 #include "engine/WorkerThread.h"
 #include "refdb/AreaCityStore.h"
-#include "web/Cp932Text.h"
 #include "ui_MainForm.h"
+#include "web/Cp932Text.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -104,8 +104,13 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
         }
         swatches[i]->setPalette(swatch);
     }
-    for (QLabel* label : {ui_->lblCell1, ui_->lblCell2, ui_->lblCell3, ui_->lblCellText0, ui_->lblCellText1,
-                          ui_->lblCellText2, ui_->lblCellText3})
+    for (QLabel* label : {ui_->lblCell1,
+                          ui_->lblCell2,
+                          ui_->lblCell3,
+                          ui_->lblCellText0,
+                          ui_->lblCellText1,
+                          ui_->lblCellText2,
+                          ui_->lblCellText3})
         label->installEventFilter(this);
     for (QLabel* label :
          {ui_->lblConfCell, ui_->lblCellText0, ui_->lblCellText1, ui_->lblCellText2, ui_->lblCellText3})
@@ -200,9 +205,12 @@ void TFrmMain::FormShow() {
 
 void TFrmMain::DeferredStartup() {
     if (!dbFound) {
-        AppDialogs::Current().Message(
-            this, {QString::fromUtf8(kDatabaseSettingMessage), QString::fromUtf8(kSettingErrorCaption),
-                   QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+        AppDialogs::Current().Message(this,
+                                      {QString::fromUtf8(kDatabaseSettingMessage),
+                                       QString::fromUtf8(kSettingErrorCaption),
+                                       QMessageBox::Information,
+                                       QMessageBox::Ok,
+                                       QMessageBox::Ok});
         TerminateApplication();
         return;
     }
@@ -242,9 +250,18 @@ void TFrmMain::SetControlMode(TControlMode mode) {
     controlMode_ = mode;
     const bool ready = mode == cmReady;
     const bool busy = mode == cmRunning || mode == cmImporting;
-    QWidget* const roleControls[] = {ui_->grpCell,      ui_->rdoCell0,     ui_->rdoCell1,     ui_->rdoCell2,
-                                     ui_->rdoCell3,     ui_->lblCell1,     ui_->lblCell2,     ui_->lblCell3,
-                                     ui_->lblCellText0, ui_->lblCellText1, ui_->lblCellText2, ui_->lblCellText3,
+    QWidget* const roleControls[] = {ui_->grpCell,
+                                     ui_->rdoCell0,
+                                     ui_->rdoCell1,
+                                     ui_->rdoCell2,
+                                     ui_->rdoCell3,
+                                     ui_->lblCell1,
+                                     ui_->lblCell2,
+                                     ui_->lblCell3,
+                                     ui_->lblCellText0,
+                                     ui_->lblCellText1,
+                                     ui_->lblCellText2,
+                                     ui_->lblCellText3,
                                      ui_->lblConfCell};
     for (QWidget* control : roleControls)
         control->setEnabled(ready);
@@ -486,7 +503,8 @@ void TFrmMain::sGridDrawCell(QPainter& painter, int column, int row, const QRect
     painter.fillRect(rect, background);
     const QRect textRect = rect.adjusted(2, 2, -2, -2);
     painter.setPen(foreground);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(textRect,
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
 }
 
@@ -538,7 +556,8 @@ void TFrmMain::SetStatusText(const QString& text) {
     ui_->lblStatus->setText(shown);
     ui_->lblStatus->setToolTip(shown == text ? QString() : text);
     const int width = metrics.horizontalAdvance(shown);
-    ui_->lblStatus->setGeometry(kStatusRightEdge - width, ui_->lblStatus->y(), width, ui_->lblStatus->height());
+    ui_->lblStatus->setGeometry(
+        kStatusRightEdge - width, ui_->lblStatus->y(), width, ui_->lblStatus->height());
 }
 
 void TFrmMain::RepaintGrid() {
@@ -577,8 +596,12 @@ void TFrmMain::DescribeColumns() {
 }
 
 void TFrmMain::ShowNulNotice(std::size_t line) {
-    AppDialogs::Current().Message(this, {QString::fromUtf8(kNulNotice).arg(line), QString::fromUtf8(kNoticeCaption),
-                                         QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+    AppDialogs::Current().Message(this,
+                                  {QString::fromUtf8(kNulNotice).arg(line),
+                                   QString::fromUtf8(kNoticeCaption),
+                                   QMessageBox::Information,
+                                   QMessageBox::Ok,
+                                   QMessageBox::Ok});
 }
 
 void TFrmMain::RefreshLocalData() {

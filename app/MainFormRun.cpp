@@ -13,9 +13,9 @@
 #include "engine/Messages.h"
 #include "engine/Unithread.h"
 #include "refdb/AreaCityStore.h"
+#include "ui_MainForm.h"
 #include "web/Cp932Text.h"
 #include "web/SiteAddress.h"
-#include "ui_MainForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -73,9 +73,12 @@ void TFrmMain::btnActionClick() {
         return;
     }
     if (cellCol[2] >= 0) {
-        const auto answer = AppDialogs::Current().Message(
-            this, {QString::fromUtf8(kConfirmNumbersQuestion), QString::fromUtf8(kConfirmCaption),
-                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+        const auto answer = AppDialogs::Current().Message(this,
+                                                          {QString::fromUtf8(kConfirmNumbersQuestion),
+                                                           QString::fromUtf8(kConfirmCaption),
+                                                           QMessageBox::Question,
+                                                           QMessageBox::Yes | QMessageBox::No,
+                                                           QMessageBox::No});
         if (answer != QMessageBox::Yes)
             return;
     }
@@ -125,7 +128,9 @@ void TFrmMain::btnActionClick() {
     // browser loads it. The browser is muted and makes no navigation sounds.
     if (!webBrowser) {
         webBrowser = std::make_unique<SiteCookieBrowser>(QString::fromStdString(site.caBundle));
-        connect(webBrowser.get(), &SiteCookieBrowser::documentComplete, this,
+        connect(webBrowser.get(),
+                &SiteCookieBrowser::documentComplete,
+                this,
                 &TFrmMain::webBrowserDocumentComplete);
         connect(webBrowser.get(), &SiteCookieBrowser::loadFailed, this, &TFrmMain::webBrowserLoadFailed);
     }
@@ -240,9 +245,12 @@ void TFrmMain::btnCancelClick(bool fromWorker) {
 }
 
 bool TFrmMain::CancelConfirmed() {
-    return AppDialogs::Current().Message(this, {QString::fromUtf8(kCancelQuestion), QString::fromUtf8(kCancelCaption),
-                                                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                                                QMessageBox::Yes}) == QMessageBox::Yes;
+    return AppDialogs::Current().Message(this,
+                                         {QString::fromUtf8(kCancelQuestion),
+                                          QString::fromUtf8(kCancelCaption),
+                                          QMessageBox::Question,
+                                          QMessageBox::Yes | QMessageBox::No,
+                                          QMessageBox::Yes}) == QMessageBox::Yes;
 }
 
 void TFrmMain::FormCloseQuery(QCloseEvent* event) {
@@ -250,9 +258,12 @@ void TFrmMain::FormCloseQuery(QCloseEvent* event) {
         // A run or an import is active: this request never closes the window; the program ends later,
         // once the worker has stopped (EndRun, FinishImport).
         event->ignore();
-        const auto answer = AppDialogs::Current().Message(
-            this, {QString::fromUtf8(kCloseQuestion), QString::fromUtf8(kCloseCaption), QMessageBox::Question,
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+        const auto answer = AppDialogs::Current().Message(this,
+                                                          {QString::fromUtf8(kCloseQuestion),
+                                                           QString::fromUtf8(kCloseCaption),
+                                                           QMessageBox::Question,
+                                                           QMessageBox::Yes | QMessageBox::No,
+                                                           QMessageBox::Yes});
         if (answer != QMessageBox::Yes)
             return;
         if (run_.active || run_.importActive) {
@@ -295,9 +306,12 @@ void TFrmMain::EndRun(TRunResult result) {
         if (outcome.nulLine != 0 && outcome.nulLine != preview_.nulLine)
             ShowNulNotice(outcome.nulLine);
         RunCompletion::Current().Signal(this);
-        const auto answer = AppDialogs::Current().Message(
-            this, {QString::fromUtf8(kCompletionQuestion), QString::fromUtf8(kConfirmCaption), QMessageBox::Question,
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+        const auto answer = AppDialogs::Current().Message(this,
+                                                          {QString::fromUtf8(kCompletionQuestion),
+                                                           QString::fromUtf8(kConfirmCaption),
+                                                           QMessageBox::Question,
+                                                           QMessageBox::Yes | QMessageBox::No,
+                                                           QMessageBox::No});
         if (answer == QMessageBox::Yes) {
             std::error_code error;
             if (std::filesystem::is_regular_file(ToPath(saveFileName), error))
@@ -357,7 +371,9 @@ void TFrmMain::StartImport(const QStringList& files) {
     SetStatusText(QString::fromUtf8(kImportPreparingStatus));
 
     importer_ = std::make_unique<ImportThread>(
-        dispatcher_, std::move(paths), CorpIndexFile(),
+        dispatcher_,
+        std::move(paths),
+        CorpIndexFile(),
         [this](const ImportProgress& progress) { ImportProgressed(progress); },
         [this](const ImportOutcome& outcome) { FinishImport(outcome); });
     importer_->Start();
@@ -389,11 +405,19 @@ void TFrmMain::FinishImport(const ImportOutcome& outcome) {
 
     if (outcome.end == ImportOutcome::End::Done) {
         // Also when a cancel came too late to stop it: the new index is in place.
-        AppDialogs::Current().Message(this, {ImportDoneText(outcome.info), QString::fromUtf8(kImportCaption),
-                                             QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+        AppDialogs::Current().Message(this,
+                                      {ImportDoneText(outcome.info),
+                                       QString::fromUtf8(kImportCaption),
+                                       QMessageBox::Information,
+                                       QMessageBox::Ok,
+                                       QMessageBox::Ok});
     } else if (runResult == rrCancelled) {
-        AppDialogs::Current().Message(this, {QString::fromUtf8(kImportCancelledMessage), QString::fromUtf8(kImportCaption),
-                                             QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+        AppDialogs::Current().Message(this,
+                                      {QString::fromUtf8(kImportCancelledMessage),
+                                       QString::fromUtf8(kImportCaption),
+                                       QMessageBox::Information,
+                                       QMessageBox::Ok,
+                                       QMessageBox::Ok});
     } else {
         ShowError(this, ImportFailureText(outcome));
     }

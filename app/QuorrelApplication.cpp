@@ -1,7 +1,7 @@
 #include "app/QuorrelApplication.h"
 
-#include "app/AppDialogs.h"
 #include "QuorrelVersion.h"
+#include "app/AppDialogs.h"
 
 #include <exception>
 

@@ -83,7 +83,8 @@ void SiteCookieBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& loading) {
     const QUrl url = loading.url();
     const quint64 generation = generation_;
     // The application's own script world: a page script cannot replace the getter it reads.
-    page_->runJavaScript(QStringLiteral("document.cookie"), QWebEngineScript::ApplicationWorld,
+    page_->runJavaScript(QStringLiteral("document.cookie"),
+                         QWebEngineScript::ApplicationWorld,
                          [self = QPointer<SiteCookieBrowser>(this), generation, url](const QVariant& cookie) {
                              if (self && self->generation_ == generation)
                                  emit self->documentComplete(url, cookie.toString());

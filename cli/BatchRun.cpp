@@ -1,18 +1,18 @@
 #include "cli/BatchRun.h"
 
-#include "refdb/AreaCityStore.h"
-#include "offline/Attribution.h"
-#include "offline/CorpIndex.h"
-#include "web/Cp932Text.h"
 #include "engine/DataPaths.h"
 #include "engine/InstanceLock.h"
 #include "engine/ListFile.h"
 #include "engine/Messages.h"
 #include "engine/QueueDispatcher.h"
-#include "engine/StartChecks.h"
 #include "engine/RunFrontEnd.h"
-#include "web/SiteAddress.h"
+#include "engine/StartChecks.h"
 #include "engine/Unithread.h"
+#include "offline/Attribution.h"
+#include "offline/CorpIndex.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
+#include "web/SiteAddress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -141,8 +141,9 @@ std::optional<int> CheckList(const CliOptions& options) {
     // The window offers only the columns it shows; the batch tool is told of one beyond them.
     for (const int column : {options.nameCol, options.addressCol, options.numberCol}) {
         if (column >= static_cast<int>(preview.columns))
-            return Fail(kExitUsage, "The list has no column " + std::to_string(column) +
-                                        " (its columns are 0 to " + std::to_string(preview.columns - 1) + ").");
+            return Fail(kExitUsage,
+                        "The list has no column " + std::to_string(column) + " (its columns are 0 to " +
+                            std::to_string(preview.columns - 1) + ").");
     }
     const std::array<int, 3> cellCol{options.nameCol, options.addressCol, options.numberCol};
     if (const auto problem = CheckRoles(preview, cellCol, options.header); problem != StartProblem::None)

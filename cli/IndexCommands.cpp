@@ -1,10 +1,10 @@
 #include "cli/IndexCommands.h"
 
-#include "offline/Attribution.h"
 #include "cli/BatchRun.h"
-#include "offline/BulkImport.h"
 #include "engine/DataPaths.h"
 #include "engine/InstanceLock.h"
+#include "offline/Attribution.h"
+#include "offline/BulkImport.h"
 #include "web/PlainText.h"
 
 #include <chrono>
@@ -97,7 +97,9 @@ int RunImport(const CliOptions& options) {
     const auto started = Clock::now();
     try {
         const IndexInfo info = ImportBulkFiles(
-            files, indexFile, [&view](const ImportProgress& progress) { view.Show(progress); },
+            files,
+            indexFile,
+            [&view](const ImportProgress& progress) { view.Show(progress); },
             [] { return stopSignal != 0; });
         view.End();
         const auto seconds = std::chrono::duration<double>(Clock::now() - started).count();

@@ -9,8 +9,8 @@ namespace quorrel {
 namespace {
 
 auto FindWatcher(const std::vector<std::unique_ptr<TFormObj>>& watchers, const QWidget* form) {
-    return std::find_if(watchers.begin(), watchers.end(),
-                        [form](const auto& watcher) { return watcher->Form() == form; });
+    return std::find_if(
+        watchers.begin(), watchers.end(), [form](const auto& watcher) { return watcher->Form() == form; });
 }
 
 } // namespace
@@ -38,8 +38,8 @@ TVistaAltFix::TVistaAltFix(QObject* owner, bool watchForms) : QObject(owner), ac
     if (!active_)
         return;
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &TVistaAltFix::ApplicationEventsIdle);
+        connect(
+            dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TVistaAltFix::ApplicationEventsIdle);
 }
 
 TVistaAltFix::~TVistaAltFix() = default;

@@ -1,14 +1,14 @@
 #include "engine/IndexSearch.h"
 
 #include "engine/AddressSplit.h"
-#include "refdb/AreaCityStore.h"
-#include "offline/CandidateMatch.h"
 #include "engine/CompanyName.h"
+#include "engine/PageLines.h"
+#include "offline/CandidateMatch.h"
 #include "offline/CorpIndex.h"
-#include "web/Cp932Text.h"
 #include "offline/NameKey.h"
 #include "offline/NumberLookup.h"
-#include "engine/PageLines.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
 
 namespace quorrel {
 

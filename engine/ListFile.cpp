@@ -68,8 +68,8 @@ public:
         if (bytes_.starts_with(kUtf8Mark)) {
             return true;
         }
-        const bool nonAscii = std::any_of(bytes_.begin(), bytes_.end(),
-                                          [](char c) { return static_cast<unsigned char>(c) > 127; });
+        const bool nonAscii = std::any_of(
+            bytes_.begin(), bytes_.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
         return nonAscii && cp932::IsUtf8Start(bytes_);
     }
 
@@ -114,8 +114,9 @@ ListText ReadListFile(const std::filesystem::path& file, std::size_t maxLines) {
         ThrowReadError(file, "it is a folder, not a file");
     }
     if (!S_ISREG(status.st_mode)) {
-        ThrowReadError(file, "it is not a regular file but a pipe or a device, which a run could not read "
-                             "again; save the list to a file first");
+        ThrowReadError(file,
+                       "it is not a regular file but a pipe or a device, which a run could not read "
+                       "again; save the list to a file first");
     }
 
     // Read block by block and stop as soon as the wanted lines and the encoding sample are

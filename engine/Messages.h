@@ -35,7 +35,8 @@ inline constexpr const char* kLocalDataUnreadableMessage = "ローカルデー�
 // The window's questions and notices. %1 stands for the line of the list.
 inline constexpr const char* kConfirmNumbersQuestion =
     "設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？";
-inline constexpr const char* kCompletionQuestion = "抽出処理が完了しました。\n保存した一覧のファイルを開きますか？";
+inline constexpr const char* kCompletionQuestion =
+    "抽出処理が完了しました。\n保存した一覧のファイルを開きますか？";
 inline constexpr const char* kCancelQuestion = "抽出処理を中断します。\nよろしいですか？";
 inline constexpr const char* kCloseQuestion = "抽出処理の実行中ですが終了しますか？";
 inline constexpr const char* kOutputMissingMessage = "該当するファイルが見つかりませんでした。";

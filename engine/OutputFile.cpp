@@ -25,7 +25,8 @@ std::string OutputLine(const RowFields& row) {
 LineFile::LineFile(std::filesystem::path file, const std::string& header) : file_(std::move(file)) {
     stream_.reset(std::fopen(file_.c_str(), "wb"));
     if (!stream_)
-        throw OutputFileError("The output file " + file_.string() + " cannot be created: " + SystemReason(errno));
+        throw OutputFileError("The output file " + file_.string() +
+                              " cannot be created: " + SystemReason(errno));
     Write(header);
 }
 
@@ -34,12 +35,14 @@ void LineFile::Write(const std::string& bytes) {
         throw OutputFileError("The output file " + file_.string() + " is closed");
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) != bytes.size() ||
         std::fflush(stream_.get()) != 0)
-        throw OutputFileError("The output file " + file_.string() + " cannot be written: " + SystemReason(errno));
+        throw OutputFileError("The output file " + file_.string() +
+                              " cannot be written: " + SystemReason(errno));
 }
 
 void LineFile::Close() {
     if (stream_ && std::fclose(stream_.release()) != 0)
-        throw OutputFileError("The output file " + file_.string() + " cannot be written: " + SystemReason(errno));
+        throw OutputFileError("The output file " + file_.string() +
+                              " cannot be written: " + SystemReason(errno));
 }
 
 OutputFile::OutputFile(std::filesystem::path file) : LineFile(std::move(file), OutputHeader()) {}

@@ -1,7 +1,7 @@
 #include "engine/PageLines.h"
 
-#include "web/Cp932Text.h"
 #include "engine/ListFile.h"
+#include "web/Cp932Text.h"
 #include "web/SiteAddress.h"
 #include "web/Unicommon.h"
 
@@ -52,7 +52,8 @@ std::string EscapeBytes(std::string_view bytes, std::string_view kept, char spac
 
 std::string DetailPageUrl(std::string_view baseUrl, std::string_view corpNo) {
     // The unreserved characters of a URL stay as they are.
-    return std::string(baseUrl) + "henkorireki-johoto.html?selHouzinNo=" + EscapeBytes(cp932::ToUtf8(corpNo), "-._~");
+    return std::string(baseUrl) +
+           "henkorireki-johoto.html?selHouzinNo=" + EscapeBytes(cp932::ToUtf8(corpNo), "-._~");
 }
 
 std::string DetailPageUrl(std::string_view corpNo) {

@@ -4,8 +4,8 @@
 // writes what they report.
 
 #include "engine/RowFields.h"
-#include "offline/RowReport.h"
 #include "engine/RunFrontEnd.h"
+#include "offline/RowReport.h"
 
 #include <optional>
 

@@ -105,8 +105,8 @@ std::optional<std::string> ScanResultList(const std::vector<std::string>& lines,
             if (cp932::Contains(line, kRowHeaderMarker) && i + 14 < count) {
                 currentCorpNo = CleanLine(lines[i + 1]);
                 const std::size_t nameOffset = cp932::Contains(lines[i + 7], kReadingMarker) ? 9 : 7;
-                if (NameAndPrefectureMatch(CleanLine(lines[i + nameOffset]), searchName, rowPref,
-                                           lines[i + nameOffset + 5]))
+                if (NameAndPrefectureMatch(
+                        CleanLine(lines[i + nameOffset]), searchName, rowPref, lines[i + nameOffset + 5]))
                     return currentCorpNo;
             }
         } else if (TrimmedStartsWith(line, "<di") && cp932::Contains(line, kReadingMarker) && i + 7 < count) {

@@ -50,7 +50,8 @@ StartProblem CheckRoles(const ListPreview& preview, const std::array<int, 3>& ce
         const std::size_t shown = std::min(preview.lines.size(), kShownLines);
         for (std::size_t line = header ? 1 : 0; line < shown; ++line) {
             const auto& fields = preview.lines[line];
-            if (static_cast<std::size_t>(numberColumn) < fields.size() && CellCountsAsNumber(fields[numberColumn]))
+            if (static_cast<std::size_t>(numberColumn) < fields.size() &&
+                CellCountsAsNumber(fields[numberColumn]))
                 return StartProblem::None;
         }
         return StartProblem::NumberColumnEmpty;

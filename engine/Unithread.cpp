@@ -1,13 +1,13 @@
 #include "engine/Unithread.h"
 
-#include "refdb/AreaCityStore.h"
-#include "web/Cp932Text.h"
 #include "engine/DataPaths.h"
 #include "engine/IndexSearch.h"
 #include "engine/ListFile.h"
 #include "engine/OutputFile.h"
 #include "engine/ReportFile.h"
 #include "engine/SiteLookup.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
 #include "web/Unicommon.h"
 
 #include <algorithm>
@@ -63,8 +63,8 @@ void PrepareRow(const std::vector<std::string>& fields, const std::array<int, 3>
     row.RowName =
         cp932::Trim(Parentheses(RemoveSigns(Cell(fields, cellCol[0])), FullWidthOpen(), FullWidthClose()));
     row.RowAddress = cp932::Trim(Parentheses(RemoveSigns(Cell(fields, cellCol[1])), "-", "-"));
-    row.RowCorpNo = cp932::Trim(Parentheses(RemoveSigns(NarrowDigitsAndSigns(Cell(fields, cellCol[2]))),
-                                            FullWidthOpen(), FullWidthClose()));
+    row.RowCorpNo = cp932::Trim(Parentheses(
+        RemoveSigns(NarrowDigitsAndSigns(Cell(fields, cellCol[2]))), FullWidthOpen(), FullWidthClose()));
 }
 
 void MarkLostCharacters(const ListText& list, std::size_t index, const std::array<int, 3>& cellCol,
@@ -176,8 +176,8 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
                 outcome = RunOutcome{RunEnd::IndexFailed, error.what()};
             }
             if (outcome)
-                rowReport = {LookupState::NotLookedUp, std::nullopt,
-                             cp932::FromUtf8("照会中の障害で実行が終了")};
+                rowReport = {
+                    LookupState::NotLookedUp, std::nullopt, cp932::FromUtf8("照会中の障害で実行が終了")};
             ++stateCounts_[static_cast<std::size_t>(rowReport.state)];
             output.WriteRow(row_);
             if (report)

@@ -68,12 +68,14 @@ ImportPlan MakePlan(const std::vector<fs::path>& files) {
                                 DisplayDate(plan.full.front().date) + ", " + DisplayDate(file.date) +
                                 "); an index is made from the full files of one date.");
     }
-    std::stable_sort(plan.diffs.begin(), plan.diffs.end(),
-                     [](const PlannedFile& a, const PlannedFile& b) { return a.date < b.date; });
+    std::stable_sort(plan.diffs.begin(), plan.diffs.end(), [](const PlannedFile& a, const PlannedFile& b) {
+        return a.date < b.date;
+    });
     for (std::size_t i = 1; i < plan.diffs.size(); ++i) {
         if (plan.diffs[i].date == plan.diffs[i - 1].date)
-            throw ImportRefused("Two diffs of " + DisplayDate(plan.diffs[i].date) + " were given: " +
-                                QuotedPath(plan.diffs[i - 1].path) + " and " + QuotedPath(plan.diffs[i].path) + ".");
+            throw ImportRefused("Two diffs of " + DisplayDate(plan.diffs[i].date) +
+                                " were given: " + QuotedPath(plan.diffs[i - 1].path) + " and " +
+                                QuotedPath(plan.diffs[i].path) + ".");
     }
     return plan;
 }
@@ -221,7 +223,8 @@ void RemoveQuietly(const fs::path& file) {
 void SyncToDisk(const fs::path& file) {
     const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!descriptor.IsOpen() || ::fsync(descriptor.Get()) != 0)
-        throw ImportFailed("The new index " + file.string() + " cannot be saved: " + SystemReason(errno) + ".");
+        throw ImportFailed("The new index " + file.string() + " cannot be saved: " + SystemReason(errno) +
+                           ".");
 }
 
 void SyncFolder(const fs::path& folder) {

@@ -171,8 +171,10 @@ void IndexDatabase::SetInterruptCheck(StopCheck check) {
     interruptCheck_ = std::move(check);
     constexpr int kInstructionsBetweenChecks = 100000;
     sqlite3_progress_handler(
-        db_.get(), interruptCheck_ ? kInstructionsBetweenChecks : 0,
-        [](void* self) { return static_cast<IndexDatabase*>(self)->interruptCheck_() ? 1 : 0; }, this);
+        db_.get(),
+        interruptCheck_ ? kInstructionsBetweenChecks : 0,
+        [](void* self) { return static_cast<IndexDatabase*>(self)->interruptCheck_() ? 1 : 0; },
+        this);
 }
 
 IndexStatement IndexDatabase::Prepare(const char* sql) {

@@ -8,8 +8,12 @@ namespace quorrel {
 
 const std::string& LookupStateText(LookupState state) {
     static const std::array<std::string, kLookupStateCount> kTexts = {
-        cp932::FromUtf8("一致"),     cp932::FromUtf8("一致（閉鎖）"), cp932::FromUtf8("複数候補"),
-        cp932::FromUtf8("該当なし"), cp932::FromUtf8("番号一致"),     cp932::FromUtf8("番号なし"),
+        cp932::FromUtf8("一致"),
+        cp932::FromUtf8("一致（閉鎖）"),
+        cp932::FromUtf8("複数候補"),
+        cp932::FromUtf8("該当なし"),
+        cp932::FromUtf8("番号一致"),
+        cp932::FromUtf8("番号なし"),
         cp932::FromUtf8("対象外"),
     };
     return kTexts[static_cast<std::size_t>(state)];

@@ -1,9 +1,9 @@
 // Cost of the list preview for a small and a huge list, and throughput of the text helpers.
 
-#include "web/Cp932Text.h"
 #include "engine/ListFile.h"
-#include "web/Unicommon.h"
 #include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
+#include "web/Unicommon.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -1,10 +1,10 @@
 // quorrel-cli as a user runs it: the built binary, a list file, the stand-in of the site.
 
-#include "tests/support/CliProcess.h"
-#include "web/Cp932Text.h"
 #include "engine/InstanceLock.h"
+#include "tests/support/CliProcess.h"
 #include "tests/support/StandInSite.h"
 #include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -77,8 +77,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
-            posix_spawn_file_actions_addopen(&actions, fd, (folder_ / "setup.txt").c_str(),
-                                             O_WRONLY | O_CREAT | O_APPEND, 0644);
+            posix_spawn_file_actions_addopen(
+                &actions, fd, (folder_ / "setup.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         pid_t pid = -1;
         const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -108,8 +108,15 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
                            ",,８１０００００００１３４４\r\n"                    // detail, full-width digits
                            "名前だけ,,9999999999999\r\n"); // detail of an unknown number
     std::ofstream(folder_ / "out.csv") << "an earlier output that is replaced";
-    EXPECT_EQ(Run({"--name-col", "0", "--address-col=1", "--number-col", "2", "--report", Path("report.csv"),
-                   list.string(), Path("out")}),
+    EXPECT_EQ(Run({"--name-col",
+                   "0",
+                   "--address-col=1",
+                   "--number-col",
+                   "2",
+                   "--report",
+                   Path("report.csv"),
+                   list.string(),
+                   Path("out")}),
               0)
         << Stderr();
     EXPECT_EQ(Output(),
@@ -123,11 +130,12 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
                   "\"9999999999999\",\"名前だけ\",\"\",\"" +
                   Url("9999999999999") + "\"\r\n");
     // Online, how many results had the name is not known.
-    EXPECT_EQ(Output("report.csv"), "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
-                                    "\"2\",\"一致\",\"5100000003046\",\"\",\"\"\r\n"
-                                    "\"3\",\"該当なし\",\"1111111111111\",\"\",\"\"\r\n"
-                                    "\"5\",\"番号一致\",\"8100000001344\",\"\",\"\"\r\n"
-                                    "\"6\",\"番号なし\",\"9999999999999\",\"\",\"\"\r\n");
+    EXPECT_EQ(Output("report.csv"),
+              "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
+              "\"2\",\"一致\",\"5100000003046\",\"\",\"\"\r\n"
+              "\"3\",\"該当なし\",\"1111111111111\",\"\",\"\"\r\n"
+              "\"5\",\"番号一致\",\"8100000001344\",\"\",\"\"\r\n"
+              "\"6\",\"番号なし\",\"9999999999999\",\"\",\"\"\r\n");
     EXPECT_NE(Stderr().find("データ取得の準備中です。しばらくお待ちください。\n"), std::string::npos);
     EXPECT_NE(Stderr().find("電話番号リストより 5件/5件 処理中...\n"), std::string::npos);
     EXPECT_NE(Stderr().find("一致 1件 / 該当なし 1件 / 番号一致 1件 / 番号なし 1件\n"), std::string::npos);
@@ -138,13 +146,22 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
 TEST_F(CliRun, ReportSaysWhenTheSiteGaveNoAnswer) {
     env_["QUORREL_SITE_URL"] = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     const auto list = List("n,a,c\n名前だけ,,\nあ,東京都港区,\n,,2100000001011\n");
-    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", "--number-col", "2", "--report",
-                   Path("report.csv"), list.string(), Path("out.csv")}),
+    EXPECT_EQ(Run({"--name-col",
+                   "0",
+                   "--address-col",
+                   "1",
+                   "--number-col",
+                   "2",
+                   "--report",
+                   Path("report.csv"),
+                   list.string(),
+                   Path("out.csv")}),
               5);
-    EXPECT_EQ(Output("report.csv"), "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
-                                    "\"2\",\"対象外\",\"\",\"\",\"会社名と住所、または法人番号がない\"\r\n"
-                                    "\"3\",\"該当なし\",\"\",\"\",\"応答なし\"\r\n"
-                                    "\"4\",\"番号なし\",\"2100000001011\",\"\",\"応答なし\"\r\n");
+    EXPECT_EQ(Output("report.csv"),
+              "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
+              "\"2\",\"対象外\",\"\",\"\",\"会社名と住所、または法人番号がない\"\r\n"
+              "\"3\",\"該当なし\",\"\",\"\",\"応答なし\"\r\n"
+              "\"4\",\"番号なし\",\"2100000001011\",\"\",\"応答なし\"\r\n");
 }
 
 TEST_F(CliRun, UnreachableSiteEndsTheRun) {
@@ -330,10 +347,11 @@ TEST_F(CliRun, ANameThatLosesACharacterIsNotSearched) {
     std::ofstream(list, std::ios::binary) << "会社名,住所\n株式会社あお𠮷ば商事,東京都千代田区丸の内\n"
                                              "株式会社あおば商事,東京都𠮷田町\n";
     EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 0) << Stderr();
-    EXPECT_EQ(Output(), kHeader +
-                            "\"\",\"株式会社あおば商事\",\"東京都千代田区丸の内\",\"\"\r\n"
-                            "\"2100000001011\",\"株式会社あおば商事\",\"東京都田町\",\"" +
-                            Url("2100000001011") + "\"\r\n");
+    EXPECT_EQ(Output(),
+              kHeader +
+                  "\"\",\"株式会社あおば商事\",\"東京都千代田区丸の内\",\"\"\r\n"
+                  "\"2100000001011\",\"株式会社あおば商事\",\"東京都田町\",\"" +
+                  Url("2100000001011") + "\"\r\n");
     EXPECT_NE(Stderr().find("1 row was not searched"), std::string::npos) << Stderr();
     const std::string requests = Site().Requests();
     EXPECT_EQ(requests.find("kensaku-kekka"), requests.rfind("kensaku-kekka")) << "one search only";
@@ -376,8 +394,19 @@ TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
 
     // Another CA, under a name of its own (a CA of the stand-in's name would hide the stand-in's).
     const fs::path other = folder_ / "other-ca.pem";
-    ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                          "/CN=Quorrel other test CA", "-keyout", (folder_ / "other-ca.key").string(), "-out",
+    ASSERT_EQ(RunProgram({"openssl",
+                          "req",
+                          "-x509",
+                          "-newkey",
+                          "rsa:2048",
+                          "-nodes",
+                          "-days",
+                          "2",
+                          "-subj",
+                          "/CN=Quorrel other test CA",
+                          "-keyout",
+                          (folder_ / "other-ca.key").string(),
+                          "-out",
                           other.string()}),
               0);
     // Debian's libcurl reads its CA folder and, from the same folder, its default bundle file; the
@@ -392,8 +421,8 @@ TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
     launcher.insert(launcher.end(),
                     {"sh", "-c", "mount --bind \"$0\" /etc/ssl/certs && exec \"$@\"", certs.string()});
     const auto list = List(",,2100000001011\n");
-    const std::vector<std::string> arguments{"--no-header", "--number-col", "2", list.string(),
-                                             Path("out.csv")};
+    const std::vector<std::string> arguments{
+        "--no-header", "--number-col", "2", list.string(), Path("out.csv")};
 
     env_.erase("QUORREL_CA_BUNDLE"); // the system's store: its folder vouches for the stand-in
     EXPECT_EQ(Wait(Spawn(arguments, launcher)), 0) << Stderr();

@@ -183,7 +183,8 @@ std::filesystem::path StandInSite::CaBundle() const {
 }
 
 void StandInSite::Start(const Options& options) {
-    const pid_t maker = Spawn({"sh", (kSiteFolder / "make_test_ca.sh").string(), folder_.Path().string()}, -1);
+    const pid_t maker =
+        Spawn({"sh", (kSiteFolder / "make_test_ca.sh").string(), folder_.Path().string()}, -1);
     const int status = WaitFor(maker);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("make_test_ca.sh failed");
@@ -194,11 +195,16 @@ void StandInSite::Start(const Options& options) {
     Fd readEnd(pipeFds[0]);
     Fd writeEnd(pipeFds[1]);
 
-    std::vector<std::string> args = {QUORREL_PYTHON, (kSiteFolder / "standin_site.py").string(),
-                                     "--cert",       (folder_ / "server.pem").string(),
-                                     "--key",        (folder_ / "server.key").string(),
-                                     "--port",       "0",
-                                     "--log",        (folder_ / "requests.log").string()};
+    std::vector<std::string> args = {QUORREL_PYTHON,
+                                     (kSiteFolder / "standin_site.py").string(),
+                                     "--cert",
+                                     (folder_ / "server.pem").string(),
+                                     "--key",
+                                     (folder_ / "server.key").string(),
+                                     "--port",
+                                     "0",
+                                     "--log",
+                                     (folder_ / "requests.log").string()};
     if (!options.expectCookie.empty()) {
         args.push_back("--expect-cookie");
         args.push_back(options.expectCookie);

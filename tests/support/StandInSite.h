@@ -37,7 +37,7 @@ public:
 
     const std::string& BaseUrl() const { return baseUrl_; } // "https://127.0.0.1:PORT/"
     int Port() const { return port_; }
-    std::filesystem::path CaBundle() const;                  // ca.pem of the throw-away CA
+    std::filesystem::path CaBundle() const;                         // ca.pem of the throw-away CA
     std::filesystem::path Folder() const { return folder_.Path(); } // temporary, removed at the end
 
     // What the stand-in found wrong in the requests it received, one text per fault.
@@ -53,7 +53,8 @@ public:
     void Reset() const;
     // The next requests of path (a page's path without query, e.g. "/henkorireki-johoto.html") are
     // answered by steps in turn: "ok" as usual, "drop" (the connection ends without an answer), "cut"
-    // (the headers and the page without its last 64 bytes, then the connection ends). Reset() forgets the plans.
+    // (the headers and the page without its last 64 bytes, then the connection ends). Reset() forgets the
+    // plans.
     void Plan(const std::string& path, const std::vector<std::string>& steps) const;
     // Changes the expected MyCookie text (empty: no check; "@browser": one of IssuedCookies()).
     void ExpectCookie(const std::string& text) const;

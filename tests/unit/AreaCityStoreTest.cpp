@@ -1,7 +1,7 @@
 #include "refdb/AreaCityStore.h"
 
-#include "web/Cp932Text.h"
 #include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -118,8 +118,8 @@ TEST(AreaCityStoreRealData, CityCodesWithinTakeNamesakesAndWards) {
     AreaCityStore store(kRealDatabase);
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("泊村")), (std::vector<std::string>{"403", "696"}));
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("札幌市")),
-              (std::vector<std::string>{"100", "101", "102", "103", "104", "105", "106", "107", "108", "109",
-                                        "110"}));
+              (std::vector<std::string>{
+                  "100", "101", "102", "103", "104", "105", "106", "107", "108", "109", "110"}));
     EXPECT_EQ(store.CityCodesWithin(Sj("東京都"), Sj("千代田区")), (std::vector<std::string>{"101"}));
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("千代田区")), std::vector<std::string>{});
     EXPECT_EQ(store.CityCodesWithin(Sj("神奈川県"), Sj("横浜市西区")), (std::vector<std::string>{"103"}));
@@ -146,7 +146,8 @@ TEST(AreaCityStoreFixture, FirstRowWinsAndKeysKeepAllDigits) {
     const test::TemporaryFolder folder;
     const auto file = folder / "qrl_data.db";
     WriteFixture(
-        file, {{7, "甲県"}, {100, "乙県"}, {13, "甲県"}},
+        file,
+        {{7, "甲県"}, {100, "乙県"}, {13, "甲県"}},
         {{7, "201", "府中市"}, {100, "202", "府中市"}, {100, "203", "府中町"}, {7, "204", "府中市"}});
     AreaCityStore store(file);
     EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj("府中"))), "甲県");
@@ -161,7 +162,8 @@ TEST(AreaCityStoreFixture, FirstRowWinsAndKeysKeepAllDigits) {
 TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
     const test::TemporaryFolder folder;
     const auto file = folder / "qrl_data.db";
-    WriteFixture(file, {{1, "甲県"}, {2, "乙県"}, {3, "丙'県"}},
+    WriteFixture(file,
+                 {{1, "甲県"}, {2, "乙県"}, {3, "丙'県"}},
                  {{1, "301", "A1B市"},
                   {2, "302", "A%B市"}, // % must not match any run
                   {1, "303", "CxD町"},
@@ -200,8 +202,7 @@ TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
 
 TEST(AreaCityStoreErrors, MissingFileIsAnErrorAndIsNotCreated) {
     const test::TemporaryFolder folder;
-    for (const auto& file :
-         {folder / "qrl_data.db", folder / "no-such-folder" / "qrl_data.db"}) {
+    for (const auto& file : {folder / "qrl_data.db", folder / "no-such-folder" / "qrl_data.db"}) {
         AreaCityStore store(file);
         EXPECT_THROW(store.PrefectureCode(Sj("東京都")), RefDbError);
         EXPECT_THROW(store.PrefectureOfCity(Sj("千代田区")), RefDbError);

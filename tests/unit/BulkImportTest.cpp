@@ -1,7 +1,7 @@
 #include "offline/BulkImport.h"
 
-#include "tests/support/BulkFixture.h"
 #include "offline/NameKey.h"
+#include "tests/support/BulkFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
@@ -24,7 +24,14 @@ const std::string kMomiji = CorporateNumber("000012050005");
 std::vector<BulkLine> FullLines() {
     return {
         {1, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内１丁目１番１号", "13", "101"},
-        {2, kSakura, "01", "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社", "北海道", "札幌市中央区", "北一条西２丁目", "01",
+        {2,
+         kSakura,
+         "01",
+         "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社",
+         "北海道",
+         "札幌市中央区",
+         "北一条西２丁目",
+         "01",
          "101"},
         {3, kKaede, "01", "かえで合資会社", "大阪府", "大阪市北区", "梅田１丁目", "27", "127"},
     };
@@ -103,14 +110,36 @@ TEST_F(BulkImport, DiffRenamesRemovesAddsAndKeepsTheLatestLine) {
                     {
                         // あおば: history, then two current lines; the higher sequence wins
                         {3, kAoba, "11", "株式会社あおば新商事", "東京都", "千代田区", "丸の内", "13", "101"},
-                        {1, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内", "13", "101",
-                         "", "", "", "0"},
+                        {1,
+                         kAoba,
+                         "01",
+                         "株式会社あおば商事",
+                         "東京都",
+                         "千代田区",
+                         "丸の内",
+                         "13",
+                         "101",
+                         "",
+                         "",
+                         "",
+                         "0"},
                         {2, kAoba, "11", "株式会社あおば旧商事", "東京都", "千代田区", "丸の内", "13", "101"},
                         {4, kSakura, "99"}, // withdrawn
                         {5, kMomiji, "01", "もみじ合同会社", "京都府", "京都市北区", "紫野", "26", "101"},
                         // history only: changes nothing
-                        {6, kKaede, "12", "かえで合資会社", "大阪府", "大阪市中央区", "本町", "27", "128", "",
-                         "", "", "0"},
+                        {6,
+                         kKaede,
+                         "12",
+                         "かえで合資会社",
+                         "大阪府",
+                         "大阪市中央区",
+                         "本町",
+                         "27",
+                         "128",
+                         "",
+                         "",
+                         "",
+                         "0"},
                     })});
     EXPECT_EQ(info.fullDate, "20261130");
     EXPECT_EQ(info.diffDate, "20261201");

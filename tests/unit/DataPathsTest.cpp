@@ -1,4 +1,5 @@
 #include "engine/DataPaths.h"
+
 #include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // The two HTTP operations against the HTTPS stand-in of the site on 127.0.0.1: what the site
 // receives, what ends up in the file, and what happens when no answer comes.
 
-#include "web/Cp932Text.h"
 #include "engine/SiteSearch.h"
 #include "tests/support/StandInSite.h"
 #include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 #include "web/Unicommon.h"
 
 #include <algorithm>
@@ -136,15 +136,22 @@ TEST_F(HttpToFileTest, PostSendsTheHeaderBlockOverHttp10WithTheSessionOfTheTopPa
     const std::string raw = site_->LastRequest("/kensaku-kekka.html");
     EXPECT_EQ(raw.substr(0, raw.find("\r\n")), "POST /kensaku-kekka.html HTTP/1.0");
     std::string block;
-    for (const auto& line : HeaderLines(raw, {"Accept", "Accept-Language", "Accept-Encoding", "Content-Type",
-                                              "Upgrade-Insecure-Requests", "Connection", "Expect"}))
+    for (const auto& line : HeaderLines(raw,
+                                        {"Accept",
+                                         "Accept-Language",
+                                         "Accept-Encoding",
+                                         "Content-Type",
+                                         "Upgrade-Insecure-Requests",
+                                         "Connection",
+                                         "Expect"}))
         block += (block.empty() ? "" : "\r\n") + line;
-    EXPECT_EQ(block, "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8\r\n"
-                     "Accept-Language: ja,en-US;q=0.7,en;q=0.3\r\n"
-                     "Accept-Encoding: none\r\n"
-                     "Content-Type: application/x-www-form-urlencoded\r\n"
-                     "Upgrade-Insecure-Requests: 1\r\n"
-                     "Connection: keep-alive");
+    EXPECT_EQ(block,
+              "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8\r\n"
+              "Accept-Language: ja,en-US;q=0.7,en;q=0.3\r\n"
+              "Accept-Encoding: none\r\n"
+              "Content-Type: application/x-www-form-urlencoded\r\n"
+              "Upgrade-Insecure-Requests: 1\r\n"
+              "Connection: keep-alive");
     EXPECT_EQ(block.size(), 250u);
     EXPECT_EQ(
         HeaderLines(raw, {"Referer", "User-Agent"}),
@@ -164,8 +171,11 @@ TEST_F(HttpToFileTest, TheCookieTextGoesAsOneMyCookieAndALaterTextReplacesIt) {
     site_->ExpectCookie("qrlSession=ab12; theme=dark");
     ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, "qrlSession=ab12; theme=dark"));
     const std::string token = TokenFromTopPage("qrlSession=ab12; theme=dark");
-    ASSERT_EQ(HttpResult::Complete, HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_,
-                                                   "/kensaku-kekka.html", "qrlSession=ab12; theme=dark"));
+    ASSERT_EQ(HttpResult::Complete,
+              HttpPostToFile(SearchBody(token, "株式会社さくら物産"),
+                             file_,
+                             "/kensaku-kekka.html",
+                             "qrlSession=ab12; theme=dark"));
     // An empty text stores nothing: the value stored before still goes with the request.
     ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, ""));
     const std::string raw = site_->LastRequest("/__test/empty");
@@ -235,7 +245,8 @@ TEST_P(BodyWindowTest, KeepsWhatPrecedesAZeroInEachWindow) {
     ASSERT_EQ(HttpResult::Complete,
               HttpGetToFile(Url("__test/bytes?size=" + std::to_string(c.size) + "&zeros=" + c.zeros +
                                 "&piece=" + std::to_string(c.piece)),
-                            file_, ""));
+                            file_,
+                            ""));
     std::string expected;
     for (const auto& [begin, end] : c.kept) {
         for (int i = begin; i < end; ++i)
@@ -350,16 +361,26 @@ TEST_P(RequestEndTest, OnlyACompleteResponseReplacesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RequestEndTest,
-    testing::Values(EndCase{"Complete", "", "", "__test/bytes?size=3", HttpResult::Complete, 1, "abc"},
-                    EndCase{"ConnectionEndsWithoutAnswer", "/", "drop", "", HttpResult::NoResponse, 1,
-                            kPreviousContent},
-                    EndCase{"BodyCutOff", "/", "cut", "", HttpResult::Incomplete, 1, kPreviousContent},
-                    EndCase{"FiveRedirectsAreFollowed", "", "", "__test/redirect?hops=5",
-                            HttpResult::Complete, 6, "<html><body>arrived</body></html>\n"},
-                    EndCase{"TheSixthIsNot", "", "", "__test/redirect?hops=6", HttpResult::Incomplete, 6,
-                            kPreviousContent},
-                    EndCase{"UrlRefusedByTheClient", "", "", "henkorireki-johoto.html?selHouzinNo=1 2",
-                            HttpResult::NotSent, 0, kPreviousContent}),
+    testing::Values(
+        EndCase{"Complete", "", "", "__test/bytes?size=3", HttpResult::Complete, 1, "abc"},
+        EndCase{"ConnectionEndsWithoutAnswer", "/", "drop", "", HttpResult::NoResponse, 1, kPreviousContent},
+        EndCase{"BodyCutOff", "/", "cut", "", HttpResult::Incomplete, 1, kPreviousContent},
+        EndCase{"FiveRedirectsAreFollowed",
+                "",
+                "",
+                "__test/redirect?hops=5",
+                HttpResult::Complete,
+                6,
+                "<html><body>arrived</body></html>\n"},
+        EndCase{
+            "TheSixthIsNot", "", "", "__test/redirect?hops=6", HttpResult::Incomplete, 6, kPreviousContent},
+        EndCase{"UrlRefusedByTheClient",
+                "",
+                "",
+                "henkorireki-johoto.html?selHouzinNo=1 2",
+                HttpResult::NotSent,
+                0,
+                kPreviousContent}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HttpToFileTest, ATricklingAnswerEndsAtTheTimeLimit) {

@@ -2,13 +2,13 @@
 
 #include "engine/IndexSearch.h"
 
-#include "refdb/AreaCityStore.h"
-#include "tests/support/BulkFixture.h"
+#include "engine/PageLines.h"
 #include "offline/BulkImport.h"
 #include "offline/CandidateMatch.h"
-#include "web/Cp932Text.h"
-#include "engine/PageLines.h"
+#include "refdb/AreaCityStore.h"
+#include "tests/support/BulkFixture.h"
 #include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -44,21 +44,68 @@ const std::string kTomari = CorporateNumber("000000000115");
 std::vector<BulkLine> Register() {
     std::vector<BulkLine> lines = {
         {0, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内１丁目１番１号", "13", "101"},
-        {0, kAbc, "01", "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社", "北海道", "札幌市中央区", "北一条西２丁目", "01",
+        {0,
+         kAbc,
+         "01",
+         "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社",
+         "北海道",
+         "札幌市中央区",
+         "北一条西２丁目",
+         "01",
          "101"},
         {0, kSakura1, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "梅田１丁目", "27", "127"},
         {0, kSakura2, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "中之島２丁目", "27", "127"},
-        {0, kKaedeClosed, "21", "かえで合資会社", "京都府", "京都市北区", "紫野", "26", "101", "",
-         "2020-03-31", kKaedeNew},
+        {0,
+         kKaedeClosed,
+         "21",
+         "かえで合資会社",
+         "京都府",
+         "京都市北区",
+         "紫野",
+         "26",
+         "101",
+         "",
+         "2020-03-31",
+         kKaedeNew},
         {0, kKaedeOld, "21", "かえで株式会社", "京都府", "京都市北区", "紫竹", "26", "101", "", "2019-01-31"},
         {0, kKaedeNew, "01", "かえで株式会社", "京都府", "京都市北区", "紫野", "26", "101"},
-        {0, kMomiji, "01", "もみじ商店株式会社", "東京都", "港区", "芝公園", "13", "103", "", "", "", "1",
+        {0,
+         kMomiji,
+         "01",
+         "もみじ商店株式会社",
+         "東京都",
+         "港区",
+         "芝公園",
+         "13",
+         "103",
+         "",
+         "",
+         "",
+         "1",
          "1"},
         {0, kTsubakiYokohama, "01", "つばき株式会社", "神奈川県", "横浜市西区", "みなとみらい", "14", "103"},
         {0, kTsubakiTokyo, "01", "つばき株式会社", "東京都", "港区", "芝", "13", "103"},
-        {0, kIcho1, "21", "いちょう有限会社", "福岡県", "福岡市中央区", "天神", "40", "133", "",
+        {0,
+         kIcho1,
+         "21",
+         "いちょう有限会社",
+         "福岡県",
+         "福岡市中央区",
+         "天神",
+         "40",
+         "133",
+         "",
          "2018-05-01"},
-        {0, kIcho2, "21", "いちょう有限会社", "福岡県", "福岡市中央区", "大名", "40", "133", "",
+        {0,
+         kIcho2,
+         "21",
+         "いちょう有限会社",
+         "福岡県",
+         "福岡市中央区",
+         "大名",
+         "40",
+         "133",
+         "",
          "2017-05-01"},
         {0, kForeign, "01", "ＦＯＲＥＩＧＮ　ＣＯＲＰ", "", "", "", "", "", "アメリカ合衆国ニューヨーク州"},
         {0, kYoshino, "01", "株式会社𠮷野屋", "東京都", "中央区", "日本橋", "13", "102"},

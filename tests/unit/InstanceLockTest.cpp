@@ -1,4 +1,5 @@
 #include "engine/InstanceLock.h"
+
 #include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "engine/ListFile.h"
 
-#include "web/Cp932Text.h"
 #include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -131,8 +131,9 @@ TEST_F(ListFileOnDisk, TextThatIsNotUtf8StaysCp932) {
     // cannot continue.
     const std::string bytes = "\xE3\x81"
                               "A,\x83\x65\n";
-    EXPECT_EQ(ReadLines(Write(bytes)), (Lines{"\xE3\x81"
-                                              "A,\x83\x65"}));
+    EXPECT_EQ(ReadLines(Write(bytes)),
+              (Lines{"\xE3\x81"
+                     "A,\x83\x65"}));
 }
 
 TEST_F(ListFileOnDisk, NulEndsTheTextAndSaysInWhichLine) {

@@ -1,8 +1,8 @@
 #include "engine/OutputFile.h"
 
-#include "web/Cp932Text.h"
 #include "engine/ReportFile.h"
 #include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <filesystem>
 #include <fstream>
@@ -60,8 +60,7 @@ TEST(OutputFile, WritesHeaderAndRows) {
 
 TEST(OutputFile, FolderThatDoesNotExistIsAnError) {
     const test::TemporaryFolder folder;
-    EXPECT_THROW(OutputFile(folder / "no-such-folder" / "out.csv"),
-                 OutputFileError);
+    EXPECT_THROW(OutputFile(folder / "no-such-folder" / "out.csv"), OutputFileError);
 }
 
 TEST(OutputFile, WriteErrorIsReported) {

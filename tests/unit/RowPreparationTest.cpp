@@ -1,5 +1,5 @@
-#include "web/Cp932Text.h"
 #include "engine/Unithread.h"
+#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -23,8 +23,8 @@ class RowPreparation : public testing::TestWithParam<PrepareCase> {};
 TEST_P(RowPreparation, CleansEachRole) {
     const auto& c = GetParam();
     RowFields row;
-    PrepareRow({cp932::FromUtf8(c.name), cp932::FromUtf8(c.address), cp932::FromUtf8(c.number)}, {0, 1, 2},
-               row);
+    PrepareRow(
+        {cp932::FromUtf8(c.name), cp932::FromUtf8(c.address), cp932::FromUtf8(c.number)}, {0, 1, 2}, row);
     EXPECT_EQ(cp932::ToUtf8(row.RowName), c.rowName);
     EXPECT_EQ(cp932::ToUtf8(row.RowAddress), c.rowAddress);
     EXPECT_EQ(cp932::ToUtf8(row.RowCorpNo), c.rowCorpNo);

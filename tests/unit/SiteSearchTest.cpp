@@ -92,8 +92,15 @@ std::vector<std::string> ResultRow(const std::string& number, const std::string&
         R"(<th scope="row">)", "  " + number, "</th>", "<td>", "<ul>", "<li>", "</li>"};
     if (withReading)
         lines.insert(lines.end(), {readingLine, "<li>"});
-    lines.insert(lines.end(), {"<li>" + name + "</li>", "<li>", "</li>", "<li>", "</li>",
-                               "<li><span>" + address + "</span></li>", "</ul>", "</td>"});
+    lines.insert(lines.end(),
+                 {"<li>" + name + "</li>",
+                  "<li>",
+                  "</li>",
+                  "<li>",
+                  "</li>",
+                  "<li><span>" + address + "</span></li>",
+                  "</ul>",
+                  "</td>"});
     return lines;
 }
 
@@ -141,16 +148,24 @@ TEST(ResultList, ReadsNameAndAddressAtTheirOffsets) {
 TEST(ResultList, RowHeaderOffsetsHoldWhenTheReadingIsNotADiv) {
     // The reading marker on a line that is not a reading line ("<di"): only the row header's own
     // offsets (+9 and +14) find the result.
-    const auto page = Page({ResultRow("3000000000002", "株式会社かえで", "北海道札幌市", true,
-                                      R"(<p class="furigana">かな</p>)")});
+    const auto page = Page({ResultRow(
+        "3000000000002", "株式会社かえで", "北海道札幌市", true, R"(<p class="furigana">かな</p>)")});
     EXPECT_EQ(Scan(page, "株式会社かえで", "北海道"), "3000000000002");
 }
 
 TEST(ResultList, IndentedLinesAreRecognised) {
     // A row header and, after it, a reading line of a result of its own, every line indented.
     auto lines = ResultRow("3000000000003", "株式会社いちょう", "岩手県盛岡市", false);
-    lines.insert(lines.end(), {R"(<div class="furigana">かな</div>)", "<p>", "株式会社ぶな", "<p>", "<p>",
-                               "<p>", "<p>", "<span>秋田県秋田市</span>", "</table>"});
+    lines.insert(lines.end(),
+                 {R"(<div class="furigana">かな</div>)",
+                  "<p>",
+                  "株式会社ぶな",
+                  "<p>",
+                  "<p>",
+                  "<p>",
+                  "<p>",
+                  "<span>秋田県秋田市</span>",
+                  "</table>"});
     for (auto& line : lines)
         line = " \t " + line;
     EXPECT_EQ(Scan(lines, "株式会社いちょう", "岩手県"), "3000000000003");
@@ -172,8 +187,15 @@ TEST(ResultList, RowHeaderNeedsFourteenLinesAfterIt) {
 TEST(ResultList, ReadingLineNeedsSevenLinesAfterItAndTakesTheLastNumber) {
     // A reading line on its own is matched with the number of the row header read before it.
     std::vector<std::string> lines = ResultRow("5000000000001", "株式会社べつ", "沖縄県那覇市", false);
-    lines.insert(lines.end(), {R"(<div class="furigana">かな</div>)", "<p>", "株式会社つばき", "<p>", "<p>",
-                               "<p>", "<p>", "<span>宮城県仙台市</span>"});
+    lines.insert(lines.end(),
+                 {R"(<div class="furigana">かな</div>)",
+                  "<p>",
+                  "株式会社つばき",
+                  "<p>",
+                  "<p>",
+                  "<p>",
+                  "<p>",
+                  "<span>宮城県仙台市</span>"});
     EXPECT_EQ(Scan(lines, "株式会社つばき", "宮城県"), "5000000000001");
     lines.pop_back();
     EXPECT_EQ(Scan(lines, "株式会社つばき", "宮城県"), std::nullopt);

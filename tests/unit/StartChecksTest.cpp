@@ -58,8 +58,10 @@ ListPreview Preview(const Lines& lines) {
 }
 
 TEST(RoleCheck, AnyShownCellOfTheNumberColumnIsEnough) {
-    EXPECT_EQ(CheckRoles(Preview({{"法人番号"}, {""}, {"1234567890123"}}), {-1, -1, 0}, false), StartProblem::None);
-    EXPECT_EQ(CheckRoles(Preview({{"法人番号"}, {""}, {"0"}}), {-1, -1, 0}, false), StartProblem::NumberColumnEmpty);
+    EXPECT_EQ(CheckRoles(Preview({{"法人番号"}, {""}, {"1234567890123"}}), {-1, -1, 0}, false),
+              StartProblem::None);
+    EXPECT_EQ(CheckRoles(Preview({{"法人番号"}, {""}, {"0"}}), {-1, -1, 0}, false),
+              StartProblem::NumberColumnEmpty);
     EXPECT_EQ(CheckRoles(Preview({}), {-1, -1, 0}, false), StartProblem::NumberColumnEmpty);
 }
 
@@ -74,7 +76,10 @@ TEST(RoleCheck, LooksAtTheShownLinesBelowTheHeaderOnly) {
     const Case cases[] = {
         {"a number in the header line only", {{"x", "1"}, {"y", ""}}, true, StartProblem::NumberColumnEmpty},
         {"the same line without a header", {{"x", "1"}, {"y", ""}}, false, StartProblem::None},
-        {"a number in the ninth line, which is not shown", ninthHasNumber, false, StartProblem::NumberColumnEmpty},
+        {"a number in the ninth line, which is not shown",
+         ninthHasNumber,
+         false,
+         StartProblem::NumberColumnEmpty},
         {"lines too short for the column", {{"x"}, {"y"}}, false, StartProblem::NumberColumnEmpty},
     };
     for (const auto& c : cases)
@@ -93,8 +98,10 @@ TEST(RoleCheck, WithoutANumberColumnNameAndAddressAreNeeded) {
 
 TEST(StartProblem, EveryProblemHasTheMessageOfTheWindow) {
     EXPECT_EQ(StartProblemText(StartProblem::None), "");
-    EXPECT_EQ(StartProblemText(StartProblem::ListUnusable), "選択したファイルはリストファイルとして使用できません。");
-    EXPECT_EQ(StartProblemText(StartProblem::NumberColumnEmpty), "法人番号項目の関連付け設定が正しくありません。");
+    EXPECT_EQ(StartProblemText(StartProblem::ListUnusable),
+              "選択したファイルはリストファイルとして使用できません。");
+    EXPECT_EQ(StartProblemText(StartProblem::NumberColumnEmpty),
+              "法人番号項目の関連付け設定が正しくありません。");
     EXPECT_EQ(StartProblemText(StartProblem::RolesMissing),
               "企業名または住所項目の関連付けが未設定です。\n各列の関連付け設定を行ってください。");
     EXPECT_EQ(StartProblemText(StartProblem::OutputIsList),
@@ -184,8 +191,9 @@ TEST_F(OutputFolder, FolderInPlaceOfTheFileIsNotDeleted) {
 
 TEST_F(OutputFolder, FileInAReadOnlyFolderIsNotDeleted) {
     const auto file = Touch("out.csv");
-    fs::permissions(folder_.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_.Path(),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     // The superuser may delete anywhere; the check then runs in a child that gives up its rights.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -200,7 +208,6 @@ TEST_F(OutputFolder, FileInAReadOnlyFolderIsNotDeleted) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: deleted, 2: could not drop rights";
     EXPECT_TRUE(fs::exists(file));
 }
-
 
 TEST_F(OutputFolder, PreviewReadsTenLinesAndCountsTheirColumns) {
     std::string text = "a,b\r\n";

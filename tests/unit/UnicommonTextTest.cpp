@@ -73,8 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NarrowBoundaries, PairsAcrossCharactersAreNotReplaced) {
     EXPECT_EQ(NarrowDigitsAndSigns("\x83\x82\x50"), "\x83\x82\x50"); // モP
     EXPECT_EQ(NarrowDigitsAndSigns("\x83\x81\x69"), "\x83\x81\x69"); // メi
-    EXPECT_EQ(NarrowDigitsAndSigns("\x83\x81\x82\x50"), "\x83\x81"
-                                                        "1");         // メ１
+    EXPECT_EQ(NarrowDigitsAndSigns("\x83\x81\x82\x50"),
+              "\x83\x81"
+              "1");                                                   // メ１
     EXPECT_EQ(NarrowDigitsAndSigns("\x95\x5C\x81\x40"), "\x95\x5C "); // 表　
     EXPECT_EQ(NarrowDigitsAndSigns("\x82\x50\x82"), "1\x82");         // lone lead byte at the end
 }

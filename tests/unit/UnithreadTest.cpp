@@ -1,10 +1,10 @@
 #include "engine/Unithread.h"
 
-#include "refdb/AreaCityStore.h"
-#include "web/Cp932Text.h"
 #include "engine/OutputFile.h"
 #include "engine/QueueDispatcher.h"
+#include "refdb/AreaCityStore.h"
 #include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -55,9 +55,7 @@ protected:
         settings_.rowHeader = true;
         settings_.cellCol = {0, 1, 2};
     }
-    void TearDown() override {
-        ::unsetenv("QUORREL_DB_DIR");
-    }
+    void TearDown() override { ::unsetenv("QUORREL_DB_DIR"); }
 
     void WriteList(const std::string& utf8) {
         std::ofstream(settings_.listFileName, std::ios::binary) << cp932::FromUtf8(utf8);
@@ -100,13 +98,15 @@ TEST_F(WorkerRun, WritesOneLinePerNonEmptyRowAndStepsForEveryLine) {
     const auto& frontEnd = Run();
     EXPECT_EQ(frontEnd.outcome->end, RunEnd::Normal);
     EXPECT_EQ(frontEnd.begunWith, 4);
-    EXPECT_EQ(frontEnd.steps, (std::vector<std::string>{"電話番号リストより 1件/4件 処理中...",
-                                                        "電話番号リストより 2件/4件 処理中...",
-                                                        "電話番号リストより 3件/4件 処理中...",
-                                                        "電話番号リストより 4件/4件 処理中..."}));
-    EXPECT_EQ(Output(), kHeader + "\"\",\"（株）あおば\",\"\",\"\"\r\n"
-                                  "\"\",\"\",\"東京都,千代田区\",\"\"\r\n"
-                                  "\"\",\"名前だけ\",\"\",\"\"\r\n");
+    EXPECT_EQ(frontEnd.steps,
+              (std::vector<std::string>{"電話番号リストより 1件/4件 処理中...",
+                                        "電話番号リストより 2件/4件 処理中...",
+                                        "電話番号リストより 3件/4件 処理中...",
+                                        "電話番号リストより 4件/4件 処理中..."}));
+    EXPECT_EQ(Output(),
+              kHeader + "\"\",\"（株）あおば\",\"\",\"\"\r\n"
+                        "\"\",\"\",\"東京都,千代田区\",\"\"\r\n"
+                        "\"\",\"名前だけ\",\"\",\"\"\r\n");
 }
 
 TEST_F(WorkerRun, WithoutHeaderTheFirstLineIsARow) {

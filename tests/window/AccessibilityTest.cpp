@@ -45,7 +45,9 @@ private:
     std::unique_ptr<test::WindowDriver> driver_;
 
     TFrmMain& Window() const { return driver_->Window(); }
-    template <typename T = QWidget> T* Control(const QString& name) const { return driver_->Control<T>(name); }
+    template <typename T = QWidget> T* Control(const QString& name) const {
+        return driver_->Control<T>(name);
+    }
     QTableWidget* Grid() const { return Control<QTableWidget>("sGrid"); }
 
     static QString Spoken(QObject* object, QAccessible::Text text = QAccessible::Name) {
@@ -81,8 +83,8 @@ private slots:
         // As for the user of a screen reader: the accessibility bus of the session is up and Qt's
         // bridge to it is active, so the interfaces follow the grid's rows and columns as it changes.
         QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
-        QTRY_VERIFY2_WITH_TIMEOUT(QAccessible::isActive(),
-                                  "no accessibility bus (at-spi2-core) in this session", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            QAccessible::isActive(), "no accessibility bus (at-spi2-core) in this session", 10000);
     }
     void init() {
         driver_ = std::make_unique<test::WindowDriver>();
@@ -172,10 +174,15 @@ private slots:
         }
         QList<QAccessibleInterface*> interfaces;
         CollectInterfaces(QAccessible::queryAccessibleInterface(&Window()), interfaces);
-        const QList<QAccessible::Role> interactive{
-            QAccessible::Button,       QAccessible::CheckBox, QAccessible::RadioButton,
-            QAccessible::EditableText, QAccessible::Table,    QAccessible::ComboBox,
-            QAccessible::SpinBox,      QAccessible::Slider,   QAccessible::ProgressBar};
+        const QList<QAccessible::Role> interactive{QAccessible::Button,
+                                                   QAccessible::CheckBox,
+                                                   QAccessible::RadioButton,
+                                                   QAccessible::EditableText,
+                                                   QAccessible::Table,
+                                                   QAccessible::ComboBox,
+                                                   QAccessible::SpinBox,
+                                                   QAccessible::Slider,
+                                                   QAccessible::ProgressBar};
         int checked = 0;
         for (QAccessibleInterface* interface : interfaces) {
             if (!interactive.contains(interface->role()))

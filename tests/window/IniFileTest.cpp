@@ -1,4 +1,5 @@
 #include "app/IniFile.h"
+
 #include "tests/support/TemporaryFolder.h"
 
 #include <QTest>

@@ -26,21 +26,62 @@ using quorrel::test::CorporateNumber;
 // The register of a fictional month-end: the demo's companies among many others.
 void WriteFullFile(const fs::path& file, int others) {
     std::vector<BulkLine> lines{
-        {1, CorporateNumber("000012050002"), "01", "株式会社みどり商事", "東京都", "千代田区",
-         "丸の内１丁目１番１号", "13", "101"},
-        {2, CorporateNumber("000012050003"), "01", "あおぞら工業株式会社", "大阪府", "大阪市北区",
-         "梅田２丁目２番２号", "27", "127"},
-        {3, CorporateNumber("000012050004"), "01", "有限会社さくら製作所", "愛知県", "名古屋市中区",
-         "栄３丁目３番３号", "23", "106"},
-        {4, CorporateNumber("000012050006"), "01", "合同会社ひかりデザイン", "福岡県", "福岡市博多区",
-         "博多駅前４丁目４番４号", "40", "132"},
-        {5, CorporateNumber("000012050007"), "01", "合同会社ひかりデザイン", "福岡県", "福岡市博多区",
-         "博多駅東１丁目", "40", "132"},
+        {1,
+         CorporateNumber("000012050002"),
+         "01",
+         "株式会社みどり商事",
+         "東京都",
+         "千代田区",
+         "丸の内１丁目１番１号",
+         "13",
+         "101"},
+        {2,
+         CorporateNumber("000012050003"),
+         "01",
+         "あおぞら工業株式会社",
+         "大阪府",
+         "大阪市北区",
+         "梅田２丁目２番２号",
+         "27",
+         "127"},
+        {3,
+         CorporateNumber("000012050004"),
+         "01",
+         "有限会社さくら製作所",
+         "愛知県",
+         "名古屋市中区",
+         "栄３丁目３番３号",
+         "23",
+         "106"},
+        {4,
+         CorporateNumber("000012050006"),
+         "01",
+         "合同会社ひかりデザイン",
+         "福岡県",
+         "福岡市博多区",
+         "博多駅前４丁目４番４号",
+         "40",
+         "132"},
+        {5,
+         CorporateNumber("000012050007"),
+         "01",
+         "合同会社ひかりデザイン",
+         "福岡県",
+         "福岡市博多区",
+         "博多駅東１丁目",
+         "40",
+         "132"},
     };
     for (int i = 1; i <= others; ++i)
-        lines.emplace_back(
-            static_cast<int>(lines.size()) + 1, CorporateNumber(std::to_string(100000000000LL + i)), "01",
-            "株式会社サンプル" + std::to_string(i), "東京都", "千代田区", "丸の内１丁目", "13", "101");
+        lines.emplace_back(static_cast<int>(lines.size()) + 1,
+                           CorporateNumber(std::to_string(100000000000LL + i)),
+                           "01",
+                           "株式会社サンプル" + std::to_string(i),
+                           "東京都",
+                           "千代田区",
+                           "丸の内１丁目",
+                           "13",
+                           "101");
     quorrel::test::WriteBulkZip(file, quorrel::test::BulkText(lines));
 }
 
@@ -58,12 +99,14 @@ int main(int argc, char** argv) {
     driver.dialogs.answer = [](const quorrel::MessageRequest& request) {
         return request.buttons & QMessageBox::Yes ? QMessageBox::No : QMessageBox::Ok;
     };
-    const QString list = driver.WriteList("顧客リスト.csv", "会社名,住所,電話番号\r\n"
-                                                            "株式会社みどり商事,東京都千代田区丸の内一丁目1番1号,03-0000-0001\r\n"
-                                                            "あおぞら工業(株),大阪府大阪市北区梅田二丁目2番2号,06-0000-0002\r\n"
-                                                            "有限会社さくら製作所,愛知県名古屋市中区栄三丁目3番3号,052-000-0003\r\n"
-                                                            "合同会社ひかりデザイン,福岡県福岡市博多区,092-000-0004\r\n"
-                                                            "株式会社こだま企画,宮城県仙台市青葉区一番町,022-000-0005\r\n");
+    const QString list =
+        driver.WriteList("顧客リスト.csv",
+                         "会社名,住所,電話番号\r\n"
+                         "株式会社みどり商事,東京都千代田区丸の内一丁目1番1号,03-0000-0001\r\n"
+                         "あおぞら工業(株),大阪府大阪市北区梅田二丁目2番2号,06-0000-0002\r\n"
+                         "有限会社さくら製作所,愛知県名古屋市中区栄三丁目3番3号,052-000-0003\r\n"
+                         "合同会社ひかりデザイン,福岡県福岡市博多区,092-000-0004\r\n"
+                         "株式会社こだま企画,宮城県仙台市青葉区一番町,022-000-0005\r\n");
     const fs::path full = driver.DataPath("00_zenkoku_all_20261130.zip");
     if (mode == "offline") {
         WriteFullFile(full, 1000);
@@ -78,8 +121,8 @@ int main(int argc, char** argv) {
     if (mode == "import") {
         if (!driver.Drop({quorrel::FromPath(full)}))
             return 1;
-        if (!QTest::qWaitFor([&driver] { return driver.Status().contains(QRegularExpression(" [4-9]\\d% ")); },
-                             60000))
+        if (!QTest::qWaitFor(
+                [&driver] { return driver.Status().contains(QRegularExpression(" [4-9]\\d% ")); }, 60000))
             return 1;
         const bool saved = driver.SaveScreenshot(png);
         // Let the import end before the window goes.

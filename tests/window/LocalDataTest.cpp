@@ -62,17 +62,38 @@ std::vector<BulkLine> FullLines() {
 // For the runs: the register of November with two namesakes in one ward.
 std::vector<BulkLine> RunLines() {
     auto lines = FullLines();
-    lines.push_back({4, CorporateNumber("000012050006"), "01", "株式会社こだま企画", "宮城県", "仙台市青葉区",
-                     "一番町１丁目", "04", "101"});
-    lines.push_back({5, CorporateNumber("000012050007"), "01", "株式会社こだま企画", "宮城県", "仙台市青葉区",
-                     "国分町２丁目", "04", "101"});
+    lines.push_back({4,
+                     CorporateNumber("000012050006"),
+                     "01",
+                     "株式会社こだま企画",
+                     "宮城県",
+                     "仙台市青葉区",
+                     "一番町１丁目",
+                     "04",
+                     "101"});
+    lines.push_back({5,
+                     CorporateNumber("000012050007"),
+                     "01",
+                     "株式会社こだま企画",
+                     "宮城県",
+                     "仙台市青葉区",
+                     "国分町２丁目",
+                     "04",
+                     "101"});
     return lines;
 }
 
 // A day of December: a new corporation.
 std::vector<BulkLine> DiffLines() {
-    return {{1, CorporateNumber("000012050005"), "01", "合同会社ひかりデザイン", "神奈川県", "横浜市西区",
-             "みなとみらい４丁目", "14", "103"}};
+    return {{1,
+             CorporateNumber("000012050005"),
+             "01",
+             "合同会社ひかりデザイン",
+             "神奈川県",
+             "横浜市西区",
+             "みなとみらい４丁目",
+             "14",
+             "103"}};
 }
 
 } // namespace
@@ -103,25 +124,39 @@ private:
     QString LargeZip() const {
         std::vector<BulkLine> lines;
         for (int i = 1; i <= 60000; ++i)
-            lines.emplace_back(i, CorporateNumber(QString::number(100000000000LL + i).toStdString()), "01",
-                               "株式会社テスト" + std::to_string(i), "東京都", "千代田区", "丸の内１丁目",
-                               "13", "101");
+            lines.emplace_back(i,
+                               CorporateNumber(QString::number(100000000000LL + i).toStdString()),
+                               "01",
+                               "株式会社テスト" + std::to_string(i),
+                               "東京都",
+                               "千代田区",
+                               "丸の内１丁目",
+                               "13",
+                               "101");
         return Zip("00_zenkoku_all_20261231.zip", lines);
     }
 
     void LoadList() {
-        driver_->Window().OpenListFile(
-            driver_->WriteFile("list.csv", "会社名,住所\r\n株式会社みどり商事,東京都千代田区丸の内一丁目1番1号\r\n"));
+        driver_->Window().OpenListFile(driver_->WriteFile(
+            "list.csv", "会社名,住所\r\n株式会社みどり商事,東京都千代田区丸の内一丁目1番1号\r\n"));
         QVERIFY(driver_->Button("btnAction")->isEnabled());
     }
 
-    bool Importing() const { return driver_->Button("btnCancel")->isEnabled() && !driver_->Button("btnImport")->isEnabled(); }
+    bool Importing() const {
+        return driver_->Button("btnCancel")->isEnabled() && !driver_->Button("btnImport")->isEnabled();
+    }
 
     // Right after an import has started: only Cancel can be used, drops are off, the cursor is busy.
     void ExpectImportMode() {
         QVERIFY(Importing());
-        for (const char* name : {"btnSelFile", "chkRowHeader", "sGrid", "grpCell", "rdoCell1", "btnAction",
-                                 "chkOffline", "btnImport"})
+        for (const char* name : {"btnSelFile",
+                                 "chkRowHeader",
+                                 "sGrid",
+                                 "grpCell",
+                                 "rdoCell1",
+                                 "btnAction",
+                                 "chkOffline",
+                                 "btnImport"})
             QVERIFY2(!driver_->Control(name)->isEnabled(), name);
         QVERIFY(!driver_->Window().acceptDrops());
         QVERIFY(QGuiApplication::overrideCursor());
@@ -178,11 +213,22 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", driver_->DataFolder()); // its instance lock, apart from others
         cli.setProcessEnvironment(environment);
-        cli.start(QUORREL_CLI, {"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2",
-                                "--report", driver_->DataFile("batch_report.csv"), list, driver_->DataFile("batch.csv")});
+        cli.start(QUORREL_CLI,
+                  {"--offline",
+                   "--name-col",
+                   "0",
+                   "--address-col",
+                   "1",
+                   "--number-col",
+                   "2",
+                   "--report",
+                   driver_->DataFile("batch_report.csv"),
+                   list,
+                   driver_->DataFile("batch.csv")});
         if (!cli.waitForFinished(kImportTimeout) || cli.exitCode() != 0)
             qWarning() << cli.readAllStandardError();
-        return {driver_->ReadFile(driver_->DataFile("batch.csv")), driver_->ReadFile(driver_->DataFile("batch_report.csv"))};
+        return {driver_->ReadFile(driver_->DataFile("batch.csv")),
+                driver_->ReadFile(driver_->DataFile("batch_report.csv"))};
     }
 
 private slots:
@@ -249,7 +295,8 @@ private slots:
 
         // Closing keeps the box's state beside SetHeader.
         QVERIFY(driver_->Window().close());
-        QVERIFY(driver_->ReadFile(driver_->DataFile("qrl.ini")).contains(checked ? "\nOffline=1\n" : "\nOffline=0\n"));
+        QVERIFY(driver_->ReadFile(driver_->DataFile("qrl.ini"))
+                    .contains(checked ? "\nOffline=1\n" : "\nOffline=0\n"));
     }
 
     void settingKeptFromRunToRun() {
@@ -258,12 +305,14 @@ private slots:
         QVERIFY(!OfflineBox()->isChecked());
         QTest::mouseClick(OfflineBox(), Qt::LeftButton);
         QVERIFY(driver_->Window().close());
-        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl.ini")), QByteArray("[Config]\nSetHeader=1\nOffline=1\n"));
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl.ini")),
+                 QByteArray("[Config]\nSetHeader=1\nOffline=1\n"));
         QVERIFY(driver_->StartWindow());
         QVERIFY(OfflineBox()->isChecked());
         QTest::mouseClick(OfflineBox(), Qt::LeftButton);
         QVERIFY(driver_->Window().close());
-        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl.ini")), QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl.ini")),
+                 QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
     }
 
     // No list shown yet: the button's dialog, the import's progress in the bar, the status line and
@@ -327,7 +376,8 @@ private slots:
         QVERIFY(driver_->StartWindow());
         LoadList();
         const QString list = driver_->Control<QLineEdit>("txtFileName")->text();
-        QVERIFY(driver_->Drop({Zip("diff_20261201.zip", DiffLines()), Zip("00_zenkoku_all_20261130.zip", FullLines())}));
+        QVERIFY(driver_->Drop(
+            {Zip("diff_20261201.zip", DiffLines()), Zip("00_zenkoku_all_20261130.zip", FullLines())}));
         ExpectImportMode();
         QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), list);
         WaitForImportEnd();
@@ -398,7 +448,8 @@ private slots:
         // The application's event loop, as the program runs it: the end of the import ends it (code 0)
         // when the program closes; the timer ends it otherwise.
         QTimer::singleShot(0, &driver_->Window(), [this] { QVERIFY(!driver_->Window().close()); });
-        QTimer::singleShot(yes ? kImportTimeout : 3000, &driver_->Window(), [] { QCoreApplication::exit(1); });
+        QTimer::singleShot(
+            yes ? kImportTimeout : 3000, &driver_->Window(), [] { QCoreApplication::exit(1); });
         const bool programEnded = QCoreApplication::exec() == 0;
         QCOMPARE(driver_->dialogs.messages[0].text, kCloseQuestionText);
         QCOMPARE(driver_->dialogs.messages[0].caption, QString("終了確認"));
@@ -441,7 +492,8 @@ private slots:
         QVERIFY(driver_->StartWindow());
         LoadList();
         if (kind == "unnamed") {
-            test::WriteZip(driver_->DataPath("customers.zip"), {{"customers.csv", test::BulkText(FullLines())}});
+            test::WriteZip(driver_->DataPath("customers.zip"),
+                           {{"customers.csv", test::BulkText(FullLines())}});
             QVERIFY(driver_->Drop({driver_->DataFile("customers.zip")}));
         } else if (kind == "old diff") {
             QVERIFY(driver_->Drop({Zip("diff_20261201.zip", DiffLines())}));
@@ -453,7 +505,8 @@ private slots:
             cut.close();
             QVERIFY(driver_->Drop({cut.fileName()}));
         } else {
-            test::WriteBytes(driver_->DataPath("diff_20261203.csv"), test::BulkText(DiffLines()) + "1,2,3\r\n");
+            test::WriteBytes(driver_->DataPath("diff_20261203.csv"),
+                             test::BulkText(DiffLines()) + "1,2,3\r\n");
             driver_->dialogs.openAnswer = {driver_->DataFile("diff_20261203.csv")};
             QTest::mouseClick(driver_->Button("btnImport"), Qt::LeftButton);
         }
@@ -495,7 +548,8 @@ private slots:
         QCOMPARE(driver_->completion.signalled, std::vector<QWidget*>{&driver_->Window()});
         QCOMPARE(statusAtTheQuestion, counts);
         QCOMPARE(driver_->Status(), counts);
-        QCOMPARE(driver_->Control("lblStatus")->toolTip(), counts + "\n" + kSource); // where the data came from
+        QCOMPARE(driver_->Control("lblStatus")->toolTip(),
+                 counts + "\n" + kSource); // where the data came from
         QCOMPARE(driver_->Control<QProgressBar>("prgBar")->value(), 0);
         QVERIFY(!QFile::exists(driver_->DataFile("tmp.dat")));
 

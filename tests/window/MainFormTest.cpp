@@ -65,9 +65,21 @@ private:
     }
 
     void ExpectControls(bool ready) {
-        for (const char* name : {"sGrid", "grpCell", "rdoCell0", "rdoCell1", "rdoCell2", "rdoCell3",
-                                 "lblCell1", "lblCell2", "lblCell3", "lblCellText0", "lblCellText1",
-                                 "lblCellText2", "lblCellText3", "lblConfCell", "btnAction"})
+        for (const char* name : {"sGrid",
+                                 "grpCell",
+                                 "rdoCell0",
+                                 "rdoCell1",
+                                 "rdoCell2",
+                                 "rdoCell3",
+                                 "lblCell1",
+                                 "lblCell2",
+                                 "lblCell3",
+                                 "lblCellText0",
+                                 "lblCellText1",
+                                 "lblCellText2",
+                                 "lblCellText3",
+                                 "lblConfCell",
+                                 "btnAction"})
             QVERIFY2(driver_->Control(name)->isEnabled() == ready, name);
     }
 
@@ -138,7 +150,8 @@ private slots:
         QVERIFY(driver_->dialogs.messages.empty());
 
         QCOMPARE(QFontInfo(driver_->Window().font()).pixelSize(), 12);
-        QVERIFY(QStringList({"ＭＳ Ｐゴシック", "IPAPGothic"}).contains(QFontInfo(driver_->Window().font()).family()));
+        QVERIFY(QStringList({"ＭＳ Ｐゴシック", "IPAPGothic"})
+                    .contains(QFontInfo(driver_->Window().font()).family()));
         QVERIFY(QStringList({"ＭＳ ゴシック", "IPAGothic"})
                     .contains(QFontInfo(driver_->Control<QLineEdit>("txtFileName")->font()).family()));
         QCOMPARE(QFontInfo(driver_->Grid()->font()).pixelSize(), 13);
@@ -159,18 +172,34 @@ private slots:
 
         // The keyboard visits the controls in this order.
         QStringList order;
-        for (QWidget* w = driver_->Control<QWidget>("txtFileName"); order.size() < 10; w = w->nextInFocusChain()) {
+        for (QWidget* w = driver_->Control<QWidget>("txtFileName"); order.size() < 10;
+             w = w->nextInFocusChain()) {
             const QString name = w->objectName();
-            if (QStringList{"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0", "btnAction",
-                            "btnCancel", "chkOffline", "btnImport"}
+            if (QStringList{"txtFileName",
+                            "btnSelFile",
+                            "chkRowHeader",
+                            "sGrid",
+                            "rdoCell0",
+                            "btnAction",
+                            "btnCancel",
+                            "chkOffline",
+                            "btnImport"}
                     .contains(name) &&
                 !order.contains(name))
                 order << name;
             if (w->nextInFocusChain() == driver_->Control<QWidget>("txtFileName"))
                 break;
         }
-        QCOMPARE(order, QStringList({"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0",
-                                     "btnAction", "btnCancel", "chkOffline", "btnImport"}));
+        QCOMPARE(order,
+                 QStringList({"txtFileName",
+                              "btnSelFile",
+                              "chkRowHeader",
+                              "sGrid",
+                              "rdoCell0",
+                              "btnAction",
+                              "btnCancel",
+                              "chkOffline",
+                              "btnImport"}));
     }
 
     void controlModes() {
@@ -268,7 +297,8 @@ private slots:
     void settingsWrittenOnClose() {
         QVERIFY(driver_->StartWindow());
         QVERIFY(driver_->Window().close());
-        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl.ini")), QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl.ini")),
+                 QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
 
         driver_->WriteFile("qrl.ini", "; kept\r\n[Other]\r\nA = x\r\n[Config]\r\nSetHeader=1\r\nMore=2\r\n");
         QVERIFY(driver_->StartWindow());
@@ -292,7 +322,8 @@ private slots:
         driver_->dialogs.openAnswer = {driver_->DataFile("list.csv")};
         QTest::mouseClick(driver_->Control<QPushButton>("btnSelFile"), Qt::LeftButton);
         QCOMPARE(driver_->dialogs.openRequests.size(), std::size_t(1));
-        QCOMPARE(driver_->dialogs.openRequests[0].title, QString("電話番号記載のリストファイルを選択してください"));
+        QCOMPARE(driver_->dialogs.openRequests[0].title,
+                 QString("電話番号記載のリストファイルを選択してください"));
         QCOMPARE(driver_->dialogs.openRequests[0].filter, QString("CSVファイル (*.csv)"));
         QCOMPARE(driver_->dialogs.openRequests[0].proposedName, QString());
         QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), driver_->DataFile("list.csv"));
@@ -368,7 +399,8 @@ private slots:
         QVERIFY(driver_->StartWindow());
         Load("good.csv", "a,b\r\nc,d\r\n");
         QVERIFY(::mkfifo(QFile::encodeName(driver_->DataFile("pipe.csv")).constData(), 0600) == 0);
-        driver_->Window().OpenListFile(driver_->DataFile("pipe.csv")); // returns at once: no writer is waited for
+        driver_->Window().OpenListFile(
+            driver_->DataFile("pipe.csv")); // returns at once: no writer is waited for
         QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
         QCOMPARE(driver_->dialogs.messages[0].text, QString("選択したファイルを開けませんでした。"));
         QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), driver_->DataFile("good.csv"));
@@ -381,8 +413,9 @@ private slots:
         Load("nul.csv", QByteArray("a,b\r\nc,d\r\ne\0f\r\ng,h\r\n", 20));
         QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
         const auto& message = driver_->dialogs.messages[0];
-        QCOMPARE(message.text, QString("選択したファイルの3行目にNUL文字（0x00）があります。\n"
-                                       "この文字より後ろの内容は読み込まれません。"));
+        QCOMPARE(message.text,
+                 QString("選択したファイルの3行目にNUL文字（0x00）があります。\n"
+                         "この文字より後ろの内容は読み込まれません。"));
         QCOMPARE(message.caption, QString("注意"));
         QCOMPARE(message.icon, QMessageBox::Information);
         QCOMPARE(driver_->Window().GridRowCount(), 4);
@@ -508,7 +541,9 @@ private slots:
         QCOMPARE(driver_->Window().CellColumns(), (Columns{3, 2, 1}));
 
         // A click on a data cell changes nothing.
-        QTest::mouseClick(driver_->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QTest::mouseClick(driver_->Grid()->viewport(),
+                          Qt::LeftButton,
+                          Qt::NoModifier,
                           driver_->Grid()->visualRect(driver_->Grid()->model()->index(0, 0)).center());
         QCOMPARE(driver_->Window().CellColumns(), (Columns{3, 2, 1}));
 
@@ -559,7 +594,8 @@ private slots:
         const int y = driver_->TitleRow()->height() / 2;
         QTest::mousePress(driver_->TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border, y));
         QTest::mouseMove(driver_->TitleRow()->viewport(), QPoint(border - 40, y));
-        QTest::mouseRelease(driver_->TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border - 40, y));
+        QTest::mouseRelease(
+            driver_->TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border - 40, y));
         QCOMPARE(driver_->TitleRow()->sectionSize(0), 162 - 40);
         // The pointer ends on the last pixel of the narrowed column 0.
         QCOMPARE(driver_->TitleRow()->logicalIndexAt(border - 40), 0);
@@ -599,7 +635,9 @@ private slots:
         const QRect cell = driver_->Grid()->visualRect(driver_->Grid()->model()->index(1, 0));
         for (int x = cell.left(); x < cell.left() + 20; ++x)
             for (int y = cell.top(); y <= cell.bottom(); ++y)
-                whiteText |= qGray(cells.pixel(driver_->Grid()->viewport()->mapTo(driver_->Grid(), QPoint(x, y)))) > 220;
+                whiteText |=
+                    qGray(cells.pixel(driver_->Grid()->viewport()->mapTo(driver_->Grid(), QPoint(x, y)))) >
+                    220;
         QVERIFY(whiteText);
 
         // The shading follows the check box.
@@ -634,14 +672,18 @@ private slots:
         painter.setPen(driver_->Grid()->palette().color(QPalette::Active, QPalette::Text));
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, expected);
         painter.end();
-        const QImage shown =
-            grabbed.copy(QRect(driver_->Grid()->viewport()->mapTo(driver_->Grid(), cell.topLeft()), cell.size()));
+        const QImage shown = grabbed.copy(
+            QRect(driver_->Grid()->viewport()->mapTo(driver_->Grid(), cell.topLeft()), cell.size()));
         QCOMPARE(shown, painted);
     }
 
     void realMessageBoxesAreTopMost() {
-        const auto box = MakeMessageBox(nullptr, {"本当に？", "処理確認", QMessageBox::Question,
-                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+        const auto box = MakeMessageBox(nullptr,
+                                        {"本当に？",
+                                         "処理確認",
+                                         QMessageBox::Question,
+                                         QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::No});
         QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(box->windowTitle(), QString("処理確認"));
         QCOMPARE(box->icon(), QMessageBox::Question);

@@ -60,7 +60,8 @@ private:
             list += ",," + numbers[row % 3] + "\r\n";
         QVERIFY(driver_->StartWindow());
         QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", list), {-1, -1, 2}));
-        QTest::mouseClick(driver_->Window().findChild<QCheckBox*>("chkRowHeader"), Qt::LeftButton); // no header
+        QTest::mouseClick(driver_->Window().findChild<QCheckBox*>("chkRowHeader"),
+                          Qt::LeftButton); // no header
         driver_->dialogs.answer = [question, yes](const MessageRequest& request) {
             if (request.text == question)
                 return yes ? QMessageBox::Yes : QMessageBox::No;
@@ -95,7 +96,9 @@ private:
     }
 
     // Lines of a file, CR LF ended.
-    static qsizetype LineCount(const QString& path) { return test::WindowDriver::ReadFile(path).count("\r\n"); }
+    static qsizetype LineCount(const QString& path) {
+        return test::WindowDriver::ReadFile(path).count("\r\n");
+    }
 
     // The batch tool's output for the same list and columns (header line on).
     QByteArray BatchOutput(const QString& list, const QStringList& columns) {
@@ -232,7 +235,9 @@ private slots:
         earlier.write("an earlier output");
         earlier.close();
         QVERIFY(driver_->StartWindow());
-        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"), {0, 1, -1}));
+        QVERIFY(driver_->LoadWithRoles(
+            driver_->WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"),
+            {0, 1, -1}));
 
         driver_->ClickStart(driver_->DataFile(chosen));
         QCOMPARE(driver_->Window().SaveFileName(), driver_->DataFile(output));
@@ -258,7 +263,8 @@ private slots:
     // A run started right after one was cancelled on its cookie page gets its own page and runs.
     void startAgainWhileTheCancelledPageLoads() {
         QVERIFY(driver_->StartWindow());
-        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n"), {-1, -1, 0}));
+        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n"),
+                                       {-1, -1, 0}));
         driver_->dialogs.answer = [](const MessageRequest& request) {
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
         };
@@ -274,9 +280,10 @@ private slots:
     // The first run loads the cookie page and hands its cookie to the worker; the output equals the
     // batch tool's; a second run of the same window starts at once with the same cookie.
     void firstRunFetchesTheCookieSecondStartsAtOnce() {
-        const QString list = driver_->WriteList("list.csv", "会社名,住所,法人番号\r\n"
-                                                   "(株)さくら物産,大阪府大阪市北区梅田,\r\n"
-                                                   ",,7100000001048\r\n");
+        const QString list = driver_->WriteList("list.csv",
+                                                "会社名,住所,法人番号\r\n"
+                                                "(株)さくら物産,大阪府大阪市北区梅田,\r\n"
+                                                ",,7100000001048\r\n");
         QVERIFY(driver_->StartWindow());
         QVERIFY(driver_->LoadWithRoles(list, {0, 1, 2}));
         driver_->dialogs.answer = [](const MessageRequest& request) {
@@ -288,7 +295,8 @@ private slots:
         QVERIFY(!driver_->Window().acceptDrops());
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        QTRY_COMPARE_WITH_TIMEOUT(driver_->Status(), QString("電話番号リストより 1件/2件 処理中..."), kRunTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            driver_->Status(), QString("電話番号リストより 1件/2件 処理中..."), kRunTimeout);
         QCOMPARE(driver_->Control<QProgressBar>("prgBar")->maximum(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
 
@@ -330,7 +338,8 @@ private slots:
 
     void completionYesWithTheOutputGone() {
         QVERIFY(driver_->StartWindow());
-        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n"), {-1, -1, 0}));
+        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n"),
+                                       {-1, -1, 0}));
         driver_->dialogs.answer = [this](const MessageRequest& request) {
             if (request.text == kCompletion)
                 QFile::remove(driver_->DataFile("out.csv"));
@@ -351,7 +360,8 @@ private slots:
     void cancelDuringTheRun() {
         QFETCH(bool, yes);
         StartNumbersRun(3, kCancelQuestionText, yes);
-        QTRY_COMPARE_WITH_TIMEOUT(driver_->Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            driver_->Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
         QTest::mouseClick(driver_->Button("btnCancel"), Qt::LeftButton);
         // A second click while the cancel is pending changes nothing.
         QTest::mouseClick(driver_->Button("btnCancel"), Qt::LeftButton);
@@ -384,7 +394,8 @@ private slots:
     void closeDuringTheRun() {
         QFETCH(bool, yes);
         StartNumbersRun(3, kCloseQuestionText, yes);
-        QTRY_COMPARE_WITH_TIMEOUT(driver_->Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            driver_->Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
 
         // The application's event loop, as the program runs it: EndRun ends it (code 0) when the
         // program closes; the timer ends it otherwise.
@@ -406,7 +417,8 @@ private slots:
         } else {
             QVERIFY(!programEnded);
             QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
-            QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kCloseQuestionText, kCompletion}));
+            QCOMPARE(driver_->dialogs.Texts(),
+                     (QStringList{kConfirmNumbers, kCloseQuestionText, kCompletion}));
             QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), NumbersRunOutput(3));
             QVERIFY(!QFile::exists(driver_->DataFile("qrl.ini")));
         }
@@ -418,7 +430,8 @@ private slots:
     void destroyedDuringTheRun() {
         StartNumbersRun(60, QString(), false);
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Control<QProgressBar>("prgBar")->value() >= 1, kRunTimeout);
-        driver_->DestroyWindow(); // the worker has ended when this returns: nothing writes to the output any more
+        driver_->DestroyWindow(); // the worker has ended when this returns: nothing writes to the output any
+                                  // more
         QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), StoppedNumbersRunOutput(1));
         QCOMPARE(driver_->dialogs.Texts(), QStringList{kConfirmNumbers});
         QVERIFY(driver_->completion.signalled.empty());
@@ -428,7 +441,8 @@ private slots:
 
     void listGoneBeforeTheRun() {
         QVERIFY(driver_->StartWindow());
-        const QString list = driver_->WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n");
+        const QString list =
+            driver_->WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n");
         QVERIFY(driver_->LoadWithRoles(list, {0, 1, -1}));
         QVERIFY(QFile::remove(list));
         driver_->ClickStart(driver_->DataFile("out.csv"));
@@ -437,14 +451,17 @@ private slots:
         QCOMPARE(driver_->dialogs.messages[0].caption, QString("Error"));
         QVERIFY2(driver_->dialogs.messages[0].text.startsWith("選択したファイルを開けませんでした。"),
                  qPrintable(driver_->dialogs.messages[0].text));
-        QVERIFY2(driver_->dialogs.messages[0].text.contains("list.csv"), qPrintable(driver_->dialogs.messages[0].text));
+        QVERIFY2(driver_->dialogs.messages[0].text.contains("list.csv"),
+                 qPrintable(driver_->dialogs.messages[0].text));
         QVERIFY(driver_->completion.signalled.empty());
     }
 
     void scratchFileThatCannotBeWritten() {
         QVERIFY(QDir(driver_->DataFolder()).mkpath("tmp.dat/in-the-way"));
         QVERIFY(driver_->StartWindow());
-        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"), {0, 1, -1}));
+        QVERIFY(driver_->LoadWithRoles(
+            driver_->WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"),
+            {0, 1, -1}));
         driver_->ClickStart(driver_->DataFile("out.csv"));
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
         QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
@@ -469,9 +486,10 @@ private slots:
         QVERIFY(driver_->dialogs.messages.empty());
         driver_->ClickStart(driver_->DataFile("out.csv"));
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
-        QCOMPARE(driver_->dialogs.Texts(), (QStringList{"選択したファイルの13行目にNUL文字（0x00）があります。\n"
-                                                "この文字より後ろの内容は読み込まれません。",
-                                                kCompletion}));
+        QCOMPARE(driver_->dialogs.Texts(),
+                 (QStringList{"選択したファイルの13行目にNUL文字（0x00）があります。\n"
+                              "この文字より後ろの内容は読み込まれません。",
+                              kCompletion}));
         QCOMPARE(LineCount(driver_->DataFile("out.csv")), 13); // the header and the rows x (11) and y
     }
 
@@ -482,7 +500,9 @@ private slots:
         QVERIFY(dock.connected);
         QVERIFY(driver_->StartWindow());
         QVERIFY(driver_->Window().TaskbarReady());
-        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"), {-1, -1, 0}));
+        QVERIFY(driver_->LoadWithRoles(
+            driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"),
+            {-1, -1, 0}));
         driver_->dialogs.answer = [](const MessageRequest& request) {
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
         };
@@ -501,7 +521,8 @@ private slots:
     // message; so does a first run whose cookie page cannot be loaded.
     void siteUnreachable() {
         QVERIFY(driver_->StartWindow());
-        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n"), {-1, -1, 0}));
+        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n"),
+                                       {-1, -1, 0}));
         driver_->dialogs.answer = [](const MessageRequest& request) {
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
         };
@@ -510,8 +531,11 @@ private slots:
         site_.reset();
         driver_->dialogs.messages.clear();
 
-        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"
-                                            "2100000001011\r\n"), {-1, -1, 0}));
+        QVERIFY(driver_->LoadWithRoles(
+            driver_->WriteList("list.csv",
+                               "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"
+                               "2100000001011\r\n"),
+            {-1, -1, 0}));
         driver_->ClickStart(driver_->DataFile("out.csv"));
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
         QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kUnreachable}));

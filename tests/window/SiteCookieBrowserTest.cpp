@@ -2,9 +2,9 @@
 // the cookie the document sees, trusts the stand-in's throw-away CA only through the given bundle,
 // and reports nothing once stopped.
 
-#include "app/NativePath.h"
 #include "app/SiteCookieBrowser.h"
 
+#include "app/NativePath.h"
 #include "tests/support/StandInSite.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -33,7 +33,9 @@ private slots:
         site_ = std::make_unique<test::StandInSite>();
         // A second throw-away CA that never signed the stand-in's certificate.
         QProcess make;
-        make.start("sh", {QStringLiteral(QUORREL_SOURCE_DIR "/tests/site/make_test_ca.sh"), FromPath(otherCa_.Path())});
+        make.start(
+            "sh",
+            {QStringLiteral(QUORREL_SOURCE_DIR "/tests/site/make_test_ca.sh"), FromPath(otherCa_.Path())});
         QVERIFY(make.waitForFinished(60000));
         QCOMPARE(make.exitCode(), 0);
     }

@@ -1,7 +1,7 @@
 // Taskbar progress as a dock sees it: the launcher signals on a private session bus.
 
-#include "tests/window/DockListener.h"
 #include "desktop/W7taskbar.h"
+#include "tests/window/DockListener.h"
 
 #include <QtTest>
 

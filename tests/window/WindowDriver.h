@@ -31,7 +31,8 @@ class QTableWidget;
 namespace quorrel::test {
 
 // The questions of a run, as the window asks them: the tests' own copy of the texts they check.
-inline const QString kConfirmNumbers = "設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？";
+inline const QString kConfirmNumbers =
+    "設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？";
 inline const QString kCompletion = "抽出処理が完了しました。\n保存した一覧のファイルを開きますか？";
 inline const QString kCancelQuestionText = "抽出処理を中断します。\nよろしいですか？";
 inline const QString kCloseQuestionText = "抽出処理の実行中ですが終了しますか？";
