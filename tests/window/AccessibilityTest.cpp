@@ -13,6 +13,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace quorrel;
 
 namespace {
@@ -103,12 +105,12 @@ private slots:
         QTest::addColumn<QString>("description"); // a null text: no description asked for
         QTest::newRow("txtFileName") << "txtFileName" << QAccessible::EditableText << "リストファイルの選択"
                                      << QString();
-        QTest::newRow("btnSelFile") << "btnSelFile" << QAccessible::Button << "参照"
-                                    << "リストファイルを選ぶダイアログを開きます";
+        QTest::newRow("btnSelFile") << "btnSelFile" << QAccessible::Button << u"参照"_s
+                                    << u"リストファイルを選ぶダイアログを開きます"_s;
         QTest::newRow("chkRowHeader")
             << "chkRowHeader" << QAccessible::CheckBox << "1行目をヘッダーとする" << QString();
         QTest::newRow("sGrid")
-            << "sGrid" << QAccessible::Table << "リストのプレビュー"
+            << "sGrid" << QAccessible::Table << u"リストのプレビュー"_s
             << "関連付け設定で選んだ項目を列に割り当てるには、列のタイトルをクリックするか、"
                "列のセルで Enter キーまたはスペースキーを押します。";
         QTest::newRow("grpCell") << "grpCell" << QAccessible::Grouping << "関連付け設定" << QString();
@@ -124,7 +126,7 @@ private slots:
         QTest::newRow("lblIndexDate")
             << "lblIndexDate" << QAccessible::StaticText << "ローカルデータなし" << QString();
         QTest::newRow("btnImport")
-            << "btnImport" << QAccessible::Button << "データ取込…"
+            << "btnImport" << QAccessible::Button << u"データ取込…"_s
             << "法人番号公表サイトからダウンロードした法人番号データ（全件データ・差分データ）を"
                "ローカルデータに取り込みます";
     }

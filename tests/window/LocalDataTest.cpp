@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace quorrel;
 namespace fs = std::filesystem;
 using test::BulkLine;
@@ -475,14 +477,11 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason"); // a piece of the message
         QTest::newRow("a zip not named as the register names it")
-            << "unnamed"
-            << "is a full file or a diff: its name must be as the register publishes it";
-        QTest::newRow("a diff no newer than the index") << "old diff"
-                                                        << "is not newer than the index";
-        QTest::newRow("a truncated zip") << "truncated"
-                                         << "00_zenkoku_all_20261231.zip";
-        QTest::newRow("a line without 30 fields, by the dialog") << "short line"
-                                                                 << "diff_20261203.csv line 2";
+            << u"unnamed"_s << u"is a full file or a diff: its name must be as the register publishes it"_s;
+        QTest::newRow("a diff no newer than the index") << u"old diff"_s << u"is not newer than the index"_s;
+        QTest::newRow("a truncated zip") << u"truncated"_s << u"00_zenkoku_all_20261231.zip"_s;
+        QTest::newRow("a line without 30 fields, by the dialog")
+            << u"short line"_s << u"diff_20261203.csv line 2"_s;
     }
     void filesThatCannotBeImported() {
         QFETCH(QString, kind);

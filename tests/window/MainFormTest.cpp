@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace quorrel;
 
 namespace {
@@ -561,20 +563,13 @@ private slots:
     void labelsSelectTheirRole_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("radio");
-        QTest::newRow("swatch 1") << "lblCell1"
-                                  << "rdoCell1";
-        QTest::newRow("swatch 2") << "lblCell2"
-                                  << "rdoCell2";
-        QTest::newRow("swatch 3") << "lblCell3"
-                                  << "rdoCell3";
-        QTest::newRow("caption 3") << "lblCellText3"
-                                   << "rdoCell3";
-        QTest::newRow("caption 2") << "lblCellText2"
-                                   << "rdoCell2";
-        QTest::newRow("caption 1") << "lblCellText1"
-                                   << "rdoCell1";
-        QTest::newRow("caption 0") << "lblCellText0"
-                                   << "rdoCell0";
+        QTest::newRow("swatch 1") << u"lblCell1"_s << u"rdoCell1"_s;
+        QTest::newRow("swatch 2") << u"lblCell2"_s << u"rdoCell2"_s;
+        QTest::newRow("swatch 3") << u"lblCell3"_s << u"rdoCell3"_s;
+        QTest::newRow("caption 3") << u"lblCellText3"_s << u"rdoCell3"_s;
+        QTest::newRow("caption 2") << u"lblCellText2"_s << u"rdoCell2"_s;
+        QTest::newRow("caption 1") << u"lblCellText1"_s << u"rdoCell1"_s;
+        QTest::newRow("caption 0") << u"lblCellText0"_s << u"rdoCell0"_s;
     }
     void labelsSelectTheirRole() {
         QFETCH(QString, label);

@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace quorrel;
 using test::kCancelQuestionText;
 using test::kCloseQuestionText;
@@ -220,12 +222,9 @@ private slots:
     void outputNameAndCancelWhileTheCookieLoads_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("output");
-        QTest::newRow("upper-case extension") << "out.CSV"
-                                              << "out.CSV";
-        QTest::newRow("no extension") << "out"
-                                      << "out.csv";
-        QTest::newRow("another extension") << "out.txt"
-                                           << "out.txt.csv";
+        QTest::newRow("upper-case extension") << u"out.CSV"_s << u"out.CSV"_s;
+        QTest::newRow("no extension") << u"out"_s << u"out.csv"_s;
+        QTest::newRow("another extension") << u"out.txt"_s << u"out.txt.csv"_s;
     }
     void outputNameAndCancelWhileTheCookieLoads() {
         QFETCH(QString, chosen);
