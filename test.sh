@@ -8,6 +8,11 @@ cd "$(dirname "$0")"
 
 tools/install-deps.sh test
 
+# The includes follow the layers of the code (web <- refdb <- offline <- engine <- cli, app).
+tools/check_layers.sh
+# The sources follow .clang-format (tools/check_format.sh --fix lays them out).
+tools/check_format.sh
+
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DQUORREL_GUI=ON -DQUORREL_TESTS=ON -DQUORREL_WERROR=ON
 cmake --build build -j "$jobs"

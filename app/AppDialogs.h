@@ -3,6 +3,8 @@
 // The application's message boxes and file dialogs, behind one seam: the window asks through
 // AppDialogs::Current(), which shows the real Qt dialogs unless a test has put its own answers in.
 
+#include "engine/Messages.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -50,7 +52,8 @@ public:
 // The box the real dialogs show for a request; apart for tests that look at how it is set up.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const MessageRequest& request);
 
-// An error: caption "Error" unless given, OK button, information icon.
-void ShowError(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("Error"));
+// An error: caption "Error" (kErrorCaption) unless given, OK button, information icon.
+void ShowError(QWidget* parent, const QString& text,
+               const QString& caption = QString::fromUtf8(kErrorCaption));
 
 } // namespace quorrel

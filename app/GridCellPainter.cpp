@@ -1,4 +1,4 @@
-#include "GridCellPainter.h"
+#include "app/GridCellPainter.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ImportThread.h"
+#include "app/ImportThread.h"
 
 #include <exception>
 #include <utility>
@@ -26,7 +26,9 @@ void ImportThread::Execute() {
     ImportOutcome outcome;
     try {
         outcome.info = ImportBulkFiles(
-            files_, indexFile_, [this](const ImportProgress& progress) { Report(progress); },
+            files_,
+            indexFile_,
+            [this](const ImportProgress& progress) { Report(progress); },
             [this] { return Terminated(); });
     } catch (const ImportRefused& refusal) {
         outcome.end = ImportOutcome::End::Refused;

@@ -4,8 +4,8 @@
 // window: the import runs on its own thread, its progress and its end are handed to the window's
 // thread. It never waits for the window, so the window may stop and join it at any time.
 
-#include "BulkImport.h"
-#include "WorkerThread.h"
+#include "engine/WorkerThread.h"
+#include "offline/BulkImport.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,4 +1,6 @@
-#include "IniFile.h"
+#include "app/IniFile.h"
+
+#include "web/PlainText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,13 +27,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 // The section name of a "[name]" line, or none.
 std::optional<std::string_view> SectionName(std::string_view line) {
     line = TrimBlanks(line);
@@ -46,7 +41,7 @@ std::optional<std::string_view> SectionName(std::string_view line) {
 // True when line is "key = value" for this key; value receives the text after "=".
 bool IsKeyLine(std::string_view line, std::string_view key, std::string_view* value = nullptr) {
     const auto equals = line.find('=');
-    if (equals == std::string_view::npos || !SameName(TrimBlanks(line.substr(0, equals)), key))
+    if (equals == std::string_view::npos || !SameIgnoringAsciiCase(TrimBlanks(line.substr(0, equals)), key))
         return false;
     if (value)
         *value = TrimBlanks(line.substr(equals + 1));
@@ -90,7 +85,7 @@ std::optional<std::string> ReadIniString(const std::filesystem::path& file, std:
     bool inSection = false;
     for (const auto& line : SplitLines(*content)) {
         if (const auto name = SectionName(line.text)) {
-            inSection = SameName(*name, section);
+            inSection = SameIgnoringAsciiCase(*name, section);
             continue;
         }
         std::string_view value;
@@ -144,7 +139,7 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
         if (const auto name = SectionName(lines[i].text)) {
             if (sectionLine)
                 break;
-            if (SameName(*name, section))
+            if (SameIgnoringAsciiCase(*name, section))
                 sectionLine = lastFilled = i;
             continue;
         }

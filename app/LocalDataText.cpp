@@ -1,8 +1,9 @@
-#include "LocalDataText.h"
+#include "app/LocalDataText.h"
 
-#include "Attribution.h"
+#include "engine/Messages.h"
+#include "offline/Attribution.h"
+#include "web/PlainText.h"
 
-#include <QLocale>
 #include <algorithm>
 
 namespace quorrel {
@@ -52,15 +53,16 @@ QString DataSourceText() {
 
 QString LocalDataMissingText(const LocalDataState& state) {
     QString text =
-        QStringLiteral("ローカルデータを読み込めませんでした。\n"
-                       "「データ取込…」で法人番号データを取り込んでから、もう一度実行してください。");
+        QString::fromUtf8(kLocalDataUnreadableMessage) +
+        QStringLiteral("\n「データ取込…」で法人番号データを取り込んでから、もう一度実行してください。");
     if (!state.problem.empty())
         text += QStringLiteral("\n\n") + QString::fromStdString(state.problem);
     return text;
 }
 
 QString GroupedCount(std::int64_t count) {
-    return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qlonglong>(count));
+    return QString::fromStdString(
+        GroupedDigits(static_cast<std::uint64_t>(std::max<std::int64_t>(count, 0))));
 }
 
 QString ImportStatusText(const ImportProgress& progress) {

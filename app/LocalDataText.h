@@ -4,9 +4,9 @@
 // state as read from the index, its date, the description with the source of the data, and the
 // texts of an import.
 
-#include "BulkImport.h"
-#include "CorpIndex.h"
-#include "ImportThread.h"
+#include "app/ImportThread.h"
+#include "offline/BulkImport.h"
+#include "offline/CorpIndex.h"
 
 #include <QString>
 #include <filesystem>

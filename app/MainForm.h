@@ -1,11 +1,14 @@
 #pragma once
 
-// The main window: choosing and previewing the list file, assigning column roles, and running the
-// extraction: its start, its progress, cancelling it, closing during it and its end.
+// The main window. MainForm.cpp holds the window itself: its start-up and settings, the control modes,
+// loading and previewing the list file, the column roles and the painting of the grid.
+// MainFormRun.cpp holds the lifecycle of its background work: a run (start, cookie, progress,
+// cancelling, closing during it and its end) and an import of the local data, which behaves alike.
 
-#include "LocalDataText.h"
-#include "QtDispatcher.h"
-#include "RunFrontEnd.h"
+#include "app/LocalDataText.h"
+#include "app/QtDispatcher.h"
+#include "engine/RunFrontEnd.h"
+#include "engine/StartChecks.h"
 
 #include <QEvent>
 #include <QString>
@@ -40,6 +43,35 @@ class WorkerThread;
 // to the mode it came from (ready with its list, or empty).
 enum TControlMode { cmEmpty = 0, cmReady = 1, cmRunning = 2, cmImporting = 3 };
 
+// How the current run or import ends (runResult).
+enum TRunResult {
+    rrNone = 0,            // it goes on, or went to its end
+    rrCancelled = 2,       // the user confirmed cancelling
+    rrCloseRequested = 5,  // the user asked to close the window during it
+    rrClosePending = 6,    // closing is pending: the worker has been told to stop
+    rrSiteUnreachable = 9, // the run ended because the site could not be reached
+};
+
+// The state of the window's background work beside runResult.
+struct RunState {
+    // A run, from the start button until EndRun returns the window to ready.
+    bool active = false;
+    // The run waits for the hidden browser's cookie before its worker starts.
+    bool waitingForCookie = false;
+    // The run looks its rows up in the local data and writes its report beside the output.
+    bool offline = false;
+    std::filesystem::path reportFileName; // empty for a run on the site
+    // How the engine ended the last run; an error ends the run with its message.
+    RunOutcome outcome;
+    // An import of the local data, from its start until its end has been handled.
+    bool importActive = false;
+    // The busy cursor is an application override: restoring it brings back whatever cursor was shown
+    // before, so no cursor is kept here.
+    bool busyCursorShown = false;
+    // The window is being destroyed: the worker's last step only joins it.
+    bool destroying = false;
+};
+
 // The window is the front end of the runs it starts: the worker hands BeginProgress, StepProgress,
 // FinishRun and the code lookups (Store) to the window's thread.
 class TFrmMain : public QWidget, public RunFrontEnd {
@@ -52,7 +84,7 @@ public:
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
 
-    void SetControlMode(int mode);
+    void SetControlMode(TControlMode mode);
 
     // Loads a list file the way a dropped file is loaded: without the open dialog.
     void OpenListFile(const QString& path);
@@ -64,7 +96,7 @@ public:
     const std::array<std::int32_t, 3>& CellColumns() const { return cellCol; }
     bool DatabaseFound() const { return dbFound; }
     // What the window knows of the local index (read at start, after an import and before a run).
-    const LocalDataState& LocalData() const { return localData; }
+    const LocalDataState& LocalData() const { return localData_; }
 
     // Text of the grid cell in column, row (row 0 the title row), and the grid's row count
     // including the title row.
@@ -92,51 +124,29 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The window (MainForm.cpp).
     void FormCreate();
     void FormShow();
     void DeferredStartup();
-    void FormCloseQuery(QCloseEvent* event);
     void LoadSettings();
     void SaveSettings();
+    void TerminateApplication();
 
     void btnSelFileClick();
     void chkRowHeaderClick();
+    // SetControlMode(cmReady), and no start while the only line of the list is its header.
+    void EnterReady();
+    // A NUL byte ends the text of a list: nothing after it is read, and the user is told where.
+    void ShowNulNotice(std::size_t line);
+    // What the window shows of the local data: the date, the descriptions and the check box.
+    void RefreshLocalData();
+
     void lblCellTextClick(QObject* label);
     void sGridMouseUp(const QPoint& headerPosition);
     // Enter or Space on a cell: true when it gave the selected role to the cell's column.
     bool sGridKeyDown(const QKeyEvent& key);
     // The rule of a click on a title cell, shared by the mouse and the keyboard.
     void AssignSelectedRole(int column);
-
-    void btnActionClick();
-    bool CorporateNumberColumnHoldsNumbers() const;
-    void webBrowserDocumentComplete(const QUrl& url, const QString& cookieText);
-    void webBrowserLoadFailed(const QUrl& url);
-    void StartWorker();
-    // fromWorker: run by the worker's last step rather than by a click.
-    void btnCancelClick(bool fromWorker);
-    // The question before a run or an import is stopped: true for Yes.
-    bool CancelConfirmed();
-    void EndRun(int result);
-    // Joins a worker that still runs (the window is being destroyed): it is told to stop and its
-    // remaining steps are run, so that no step is left waiting for a window that is gone.
-    void WaitForWorker();
-
-    // SetControlMode(cmReady), and no start while the only line of the list is its header.
-    void EnterReady();
-
-    // The local data (MainFormLocalData.cpp): its state, the import and the end of an import.
-    void RefreshLocalData();
-    void btnImportClick();
-    void StartImport(const QStringList& files);
-    void ImportProgressed(const ImportProgress& progress);
-    void FinishImport(const ImportOutcome& outcome);
-    // btnCancel, or a close request, during an import: the same questions and results as for a run.
-    void ImportCancelClick();
-    // Back to the mode before the import: ready with the list shown, or the first state without one.
-    void LeaveImportMode();
-    void ShowBusyCursor();
-    void RestoreCursor();
 
     void SetCellText(int column, int row, const QString& text);
     void SetGridRowCount(int rows);
@@ -153,13 +163,46 @@ private:
     // Gives the title cells their spoken names and the data cells their column's role as description.
     void DescribeColumns();
     QRadioButton* RoleButton(int role) const;
-    void TerminateApplication();
 
-    std::unique_ptr<Ui::TFrmMain> ui;
-    TVistaAltFix* altFix = nullptr; // owned by the window as its child
+    // A run and an import (MainFormRun.cpp).
+    void btnActionClick();
+    void webBrowserDocumentComplete(const QUrl& url, const QString& cookieText);
+    void webBrowserLoadFailed(const QUrl& url);
+    void StartWorker();
+    // btnCancel, for a run or an import; fromWorker: run by the worker's last step rather than by a
+    // click.
+    void btnCancelClick(bool fromWorker);
+    // The question before a run or an import is stopped: true for Yes.
+    bool CancelConfirmed();
+    void FormCloseQuery(QCloseEvent* event);
+    void EndRun(TRunResult result);
+    // Joins a worker that still runs (the window is being destroyed): it is told to stop and its
+    // remaining steps are run, so that no step is left waiting for a window that is gone.
+    void WaitForWorker();
+
+    void btnImportClick();
+    void StartImport(const QStringList& files);
+    void ImportProgressed(const ImportProgress& progress);
+    void FinishImport(const ImportOutcome& outcome);
+    // Back to the mode before the import: ready with the list shown, or the first state without one.
+    void LeaveImportMode();
+
+    // The worker of the run or of the import, from its start until its last step has joined it.
+    WorkerThread* BusyWorker() const;
+    // The start of a run or an import: mode, busy cursor, no drops; and their way back.
+    void EnterBusy(TControlMode mode);
+    void LeaveBusy();
+    // A close was asked for during the run or the import, which has now stopped: the settings are
+    // written and the program ends. False when no close was asked for.
+    bool EndProgramIfClosing();
+    void ShowBusyCursor();
+    void RestoreCursor();
+
+    std::unique_ptr<Ui::TFrmMain> ui_;
+    TVistaAltFix* altFix_ = nullptr; // owned by the window as its child
 
     // Runs the worker's steps on the window's thread; declared before the worker, which uses it.
-    QtDispatcher dispatcher{*this};
+    QtDispatcher dispatcher_{*this};
 
     // The worker gets a copy of these when it starts (RunSettings); the window leaves them alone
     // while a run is active anyway (mode cmRunning disables every control that changes them).
@@ -173,30 +216,12 @@ private:
 
     bool dbFound = false;
     bool dropInProgress = false;
-    // How the current run or import ends: 0 to its end, 2 cancelled, 5 close requested, 6 close
-    // pending, 9 the site could not be reached.
-    int runResult = 0;
-    // The busy cursor of a run is an application override: restoring it brings back whatever cursor
-    // was shown before, so no cursor is kept here.
-    bool busyCursorShown = false;
+    TRunResult runResult = rrNone;
+    RunState run_;
 
-    // From the start button until EndRun returns the window to ready.
-    bool runActive = false;
-    // The run waits for the hidden browser's cookie before its worker starts.
-    bool waitingForCookie = false;
-    // How the engine ended the last run; an error ends the run with its message.
-    RunOutcome runOutcome;
-    bool destroying = false;
-
-    // The import of the local data, from its start until its end has been handled.
-    bool importActive = false;
-    std::unique_ptr<ImportThread> importer;
-    LocalDataState localData;
-    int controlMode = cmEmpty;
-
-    // The run looks its rows up in the local data and writes its report beside the output.
-    bool offlineRun = false;
-    std::filesystem::path reportFileName; // empty for a run on the site
+    std::unique_ptr<ImportThread> importer_;
+    LocalDataState localData_;
+    TControlMode controlMode_ = cmEmpty;
 
     // The hidden browser that loads a page of the site for its cookie; made for the first run.
     std::unique_ptr<SiteCookieBrowser> webBrowser;
@@ -206,10 +231,10 @@ private:
 
     // The file whose lines the grid shows; txtFileName returns to it when another file fails to
     // load, so that a run always reads the file that is previewed.
-    QString previewFileName;
-    // The line of that file in which a NUL byte ended its text, as far as the preview read; 0: none.
-    std::size_t previewNulLine = 0;
-    bool startupPosted = false;
+    QString previewFileName_;
+    // Its lines as the preview read them, on which the start button checks the roles.
+    ListPreview preview_;
+    bool startupPosted_ = false;
 };
 
 } // namespace quorrel

@@ -3,7 +3,7 @@
 // Hands the worker's steps to the window's thread: each step is queued to the event loop of the
 // thread that owns the context object and runs the next time that loop processes its events.
 
-#include "WorkerThread.h"
+#include "engine/WorkerThread.h"
 
 #include <QObject>
 

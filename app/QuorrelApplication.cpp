@@ -1,7 +1,7 @@
-#include "QuorrelApplication.h"
+#include "app/QuorrelApplication.h"
 
-#include "AppDialogs.h"
 #include "QuorrelVersion.h"
+#include "app/AppDialogs.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "RunCompletion.h"
+#include "app/RunCompletion.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,6 @@
-#include "SiteCookieBrowser.h"
+#include "app/SiteCookieBrowser.h"
+
+#include "engine/PageLines.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -51,8 +53,7 @@ SiteCookieBrowser::~SiteCookieBrowser() {
 }
 
 QUrl SiteCookieBrowser::CookiePageUrl(const std::string& baseUrl) {
-    return QUrl(QString::fromStdString(baseUrl) + QStringLiteral("henkorireki-johoto.html?selHouzinNo=") +
-                QLatin1String(CookiePageCorporateNumber));
+    return QUrl(QString::fromStdString(DetailPageUrl(baseUrl, kCookiePageCorporateNumber)));
 }
 
 void SiteCookieBrowser::Navigate(const QUrl& url) {
@@ -82,7 +83,8 @@ void SiteCookieBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& loading) {
     const QUrl url = loading.url();
     const quint64 generation = generation_;
     // The application's own script world: a page script cannot replace the getter it reads.
-    page_->runJavaScript(QStringLiteral("document.cookie"), QWebEngineScript::ApplicationWorld,
+    page_->runJavaScript(QStringLiteral("document.cookie"),
+                         QWebEngineScript::ApplicationWorld,
                          [self = QPointer<SiteCookieBrowser>(this), generation, url](const QVariant& cookie) {
                              if (self && self->generation_ == generation)
                                  emit self->documentComplete(url, cookie.toString());

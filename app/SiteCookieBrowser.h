@@ -27,13 +27,13 @@ class SiteCookieBrowser : public QObject {
 public:
     // A corporation that exists on the site (the National Tax Agency itself); its change-history
     // page is the one loaded for the cookie.
-    static constexpr const char* CookiePageCorporateNumber = "7000012050002";
+    static constexpr const char* kCookiePageCorporateNumber = "7000012050002";
 
     // caBundle: PEM file of CA certificates trusted in addition to the system's; empty for none.
     explicit SiteCookieBrowser(const QString& caBundle, QObject* parent = nullptr);
     ~SiteCookieBrowser() override;
 
-    // The change-history page of CookiePageCorporateNumber under the site's base URL
+    // The change-history page of kCookiePageCorporateNumber under the site's base URL
     // ("https://host/").
     static QUrl CookiePageUrl(const std::string& baseUrl);
 

@@ -1,9 +1,10 @@
 // Quorrel: completes a list of companies with their corporate numbers.
 
-#include "AppDialogs.h"
-#include "InstanceLock.h"
-#include "MainForm.h"
-#include "QuorrelApplication.h"
+#include "app/AppDialogs.h"
+#include "app/MainForm.h"
+#include "app/QuorrelApplication.h"
+#include "engine/InstanceLock.h"
+#include "engine/Messages.h"
 
 #include <QElapsedTimer>
 #include <QWindow>
@@ -22,7 +23,8 @@ void ReportBenchmarkAndQuit(quorrel::TFrmMain& window) {
     while (window.windowHandle() && !window.windowHandle()->isExposed() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const auto shown = std::chrono::system_clock::now().time_since_epoch();
-    std::fprintf(stderr, "shown_at_ns=%lld\n",
+    std::fprintf(stderr,
+                 "shown_at_ns=%lld\n",
                  static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(shown).count()));
     if (const QString list = qEnvironmentVariable("QUORREL_BENCH_LIST"); !list.isEmpty()) {
         QElapsedTimer preview;
@@ -45,8 +47,9 @@ int main(int argc, char** argv) {
     quorrel::QuorrelApplication app(argc, argv);
     if (!lock.Acquired()) {
         // Two instances would share the scratch file and read each other's pages: nothing starts.
-        quorrel::ShowError(nullptr, QStringLiteral("Quorrelの多重起動を確認できませんでした。\n\n") +
-                                        QString::fromLocal8Bit(lock.Problem()));
+        quorrel::ShowError(nullptr,
+                           QString::fromUtf8(quorrel::kInstanceUncertainMessage) + QStringLiteral("\n\n") +
+                               QString::fromLocal8Bit(lock.Problem()));
         return 1;
     }
     // The desktop file that names the program to the taskbar (resources/quorrel.desktop).

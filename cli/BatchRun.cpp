@@ -1,18 +1,18 @@
-#include "BatchRun.h"
+#include "cli/BatchRun.h"
 
-#include "AreaCityStore.h"
-#include "Attribution.h"
-#include "CorpIndex.h"
-#include "Cp932Text.h"
-#include "DataPaths.h"
-#include "InstanceLock.h"
-#include "ListFile.h"
-#include "OutputTarget.h"
-#include "QueueDispatcher.h"
-#include "RoleCheck.h"
-#include "RunFrontEnd.h"
-#include "SiteAddress.h"
-#include "Unithread.h"
+#include "engine/DataPaths.h"
+#include "engine/InstanceLock.h"
+#include "engine/ListFile.h"
+#include "engine/Messages.h"
+#include "engine/QueueDispatcher.h"
+#include "engine/RunFrontEnd.h"
+#include "engine/StartChecks.h"
+#include "engine/Unithread.h"
+#include "offline/Attribution.h"
+#include "offline/CorpIndex.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
+#include "web/SiteAddress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,11 +26,6 @@ namespace quorrel::cli {
 volatile std::sig_atomic_t stopSignal = 0;
 
 namespace {
-
-// The window previews this many lines; the corporate-number check looks at those only.
-constexpr std::size_t kPreviewLines = 8;
-// The window counts columns over this many lines.
-constexpr std::size_t kColumnCountLines = 10;
 
 int Fail(int code, const std::string& message) {
     std::cerr << message << '\n';
@@ -112,41 +107,47 @@ int ExitCodeOf(const RunOutcome& outcome, bool stopped) {
     return kExitFailed;
 }
 
+// The exit code of a check that failed before the run.
+int ExitCodeOf(StartProblem problem) {
+    switch (problem) {
+    case StartProblem::None:
+        break;
+    case StartProblem::ListUnusable:
+        return kExitListOrDatabase;
+    case StartProblem::NumberColumnEmpty:
+    case StartProblem::RolesMissing:
+    case StartProblem::OutputIsList:
+        return kExitUsage;
+    case StartProblem::OutputInUse:
+        return kExitOutputFile;
+    }
+    return kExitDone;
+}
+
+int Fail(StartProblem problem) {
+    return Fail(ExitCodeOf(problem), StartProblemText(problem));
+}
+
 // The checks of the window's start button, on the list as the window would preview it.
 std::optional<int> CheckList(const CliOptions& options) {
-    std::vector<std::string> lines;
+    ListPreview preview;
     try {
-        lines = ReadListFile(options.listFile, kColumnCountLines).lines;
+        preview = ReadListPreview(options.listFile);
     } catch (const ListFileError& error) {
         return Fail(kExitListOrDatabase, error.what());
     }
-    std::vector<std::vector<std::string>> rows;
-    std::size_t columns = 0;
-    for (const auto& line : lines) {
-        rows.push_back(SplitListFields(line));
-        columns = std::max(columns, rows.back().size());
-    }
-    if (columns == 0)
-        return Fail(kExitListOrDatabase, "選択したファイルはリストファイルとして使用できません。");
+    if (const auto problem = CheckListUsable(preview); problem != StartProblem::None)
+        return Fail(problem);
+    // The window offers only the columns it shows; the batch tool is told of one beyond them.
     for (const int column : {options.nameCol, options.addressCol, options.numberCol}) {
-        if (column >= static_cast<int>(columns))
-            return Fail(kExitUsage, "The list has no column " + std::to_string(column) +
-                                        " (its columns are 0 to " + std::to_string(columns - 1) + ").");
+        if (column >= static_cast<int>(preview.columns))
+            return Fail(kExitUsage,
+                        "The list has no column " + std::to_string(column) + " (its columns are 0 to " +
+                            std::to_string(preview.columns - 1) + ").");
     }
-
-    if (options.numberCol >= 0) {
-        std::vector<std::string> cells;
-        const std::size_t shown = std::min(rows.size(), kPreviewLines);
-        for (std::size_t i = options.header ? 1 : 0; i < shown; ++i) {
-            if (static_cast<std::size_t>(options.numberCol) < rows[i].size())
-                cells.push_back(rows[i][options.numberCol]);
-        }
-        if (!AnyCellCountsAsNumber(cells))
-            return Fail(kExitUsage, "法人番号項目の関連付け設定が正しくありません。");
-    } else if (options.nameCol < 0 || options.addressCol < 0) {
-        return Fail(kExitUsage,
-                    "企業名または住所項目の関連付けが未設定です。\n各列の関連付け設定を行ってください。");
-    }
+    const std::array<int, 3> cellCol{options.nameCol, options.addressCol, options.numberCol};
+    if (const auto problem = CheckRoles(preview, cellCol, options.header); problem != StartProblem::None)
+        return Fail(problem);
     return std::nullopt;
 }
 
@@ -172,7 +173,7 @@ int RunBatch(const CliOptions& options) {
         return Fail(kExitFailed, "Quorrel cannot make sure that it runs only once: " + lock.Problem());
 
     if (!std::filesystem::exists(ReferenceDatabase()))
-        return Fail(kExitListOrDatabase, "DBファイルの設定が正しくありません。\n管理者に確認してください。");
+        return Fail(kExitListOrDatabase, kDatabaseSettingMessage);
 
     try {
         CurrentSite();
@@ -201,15 +202,16 @@ int RunBatch(const CliOptions& options) {
     settings.offline = options.offline;
     settings.reportFileName = options.reportFile;
 
-    if (SameFileName(settings.saveFileName, settings.listFileName))
-        return Fail(kExitUsage,
-                    "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。");
+    // The report, named by the user, is checked against both other files here; it is replaced when
+    // the run writes it, not deleted beforehand as the output is.
+    const OutputFiles output{settings.saveFileName, {}};
+    if (const auto problem = CheckOutputNames(output, settings.listFileName); problem != StartProblem::None)
+        return Fail(problem);
     if (!settings.reportFileName.empty() && (SameFileName(settings.reportFileName, settings.listFileName) ||
                                              SameFileName(settings.reportFileName, settings.saveFileName)))
         return Fail(kExitUsage, "The report file must be another file than the list and the output.");
-    if (!DeleteExistingOutput(settings.saveFileName))
-        return Fail(kExitOutputFile,
-                    "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。");
+    if (const auto problem = ClearOutputFiles(output); problem != StartProblem::None)
+        return Fail(problem);
 
     QueueDispatcher dispatcher;
     BatchFrontEnd frontEnd;

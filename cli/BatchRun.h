@@ -3,7 +3,7 @@
 // One run of the batch tool: the checks the window makes before a run, then the run itself with
 // progress on stderr.
 
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <csignal>
 

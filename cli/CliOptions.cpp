@@ -1,12 +1,32 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include "QuorrelVersion.h"
+#include "engine/Messages.h"
+#include "engine/RunFrontEnd.h"
+#include "offline/Attribution.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace quorrel::cli {
 
 namespace {
+
+// A message of the run on one line, as the help quotes it.
+std::string OneLine(std::string_view message) {
+    std::string line;
+    for (std::size_t at = 0; at < message.size(); ++at) {
+        if (message[at] == '\r' && at + 1 < message.size() && message[at + 1] == '\n')
+            continue; // CR LF is one break
+        line += message[at] == '\n' || message[at] == '\r' ? ' ' : message[at];
+    }
+    return line;
+}
+
+// The first line of a message.
+std::string FirstLine(std::string_view message) {
+    return std::string(message.substr(0, message.find_first_of("\r\n")));
+}
 
 int ColumnNumber(const std::string& option, const std::string& text) {
     int value = -1;
@@ -106,6 +126,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
+    // The messages and status lines are those the run gives (Messages.h), on one line each.
     return R"(Usage: quorrel-cli [OPTION]... LIST_FILE OUTPUT_FILE
        quorrel-cli --import BULK_FILE [BULK_FILE...]
        quorrel-cli --index-info
@@ -154,23 +175,32 @@ the note says why). The source URL is the number's page on the site, as online.
 
 Before the run the same checks as the window's start button are made:
   - with --number-col, one of the list's first lines (the eight the window previews) must hold a
-    number greater than 0 in that column, else: 法人番号項目の関連付け設定が正しくありません。
+    number greater than 0 in that column, else: )" +
+           OneLine(kNumberColumnMessage) + R"(
   - without --number-col, --name-col and --address-col are both needed, else:
-    企業名または住所項目の関連付けが未設定です。 各列の関連付け設定を行ってください。
+    )" + OneLine(kRolesMissingMessage) +
+           R"(
   - ".csv" is appended to OUTPUT_FILE unless it ends in .csv (any letter case);
   - OUTPUT_FILE may not be LIST_FILE (letter case ignored):
-    リストファイルと同じファイル名は指定できません。 別のファイル名を指定してください。
+    )" + OneLine(kSameAsListMessage) +
+           R"(
   - an existing OUTPUT_FILE is deleted first; when it cannot be (no permission, or an office program
-    has it open): 選択されたファイルが他のアプリケーションで使用中の為 開くことができませんでした。
+    has it open): )" +
+           OneLine(kOutputInUseMessage) + R"(
   - the reference database db/qrl_data.db must exist, else:
-    DBファイルの設定が正しくありません。 管理者に確認してください。
+    )" + OneLine(kDatabaseSettingMessage) +
+           R"(
 
-Progress goes to stderr ("データ取得の準備中です。しばらくお待ちください。", then
-"電話番号リストより 3件/10件 処理中..."), redrawn in place on a terminal, one line per row otherwise
+Progress goes to stderr (")" +
+           kPreparingStatus + R"(", then
+")" + ProgressStatusText(3, 10) +
+           R"("), redrawn in place on a terminal, one line per row otherwise
 (offline: a few times a second). At the end the rows are counted by state ("一致 950件 / 複数候補
 3件 / 該当なし 47件"); an offline run then names where its data came from and how current it is:
-  出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）
-  国税庁の法人番号公表サイトのデータを加工して作成
+  )" + std::string(kBulkDataSource) +
+           R"(
+  )" + kBulkDataProcessed +
+           R"(
   （全件データ 2026-11-30、差分データ 2026-12-03 まで）
 SIGINT (Ctrl-C) or SIGTERM stops the run after the row in progress; the rows written so far stay.
 A second Ctrl-C ends the program at once.
@@ -194,8 +224,10 @@ The local index of the register:
   index exactly as it was, says why and exits with 3. Progress goes to stderr as a run's does.
 
   The index holds data of the register processed by Quorrel:
-    出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）
-    国税庁の法人番号公表サイトのデータを加工して作成
+    )" + kBulkDataSource +
+           R"(
+    )" + kBulkDataProcessed +
+           R"(
 
 Environment:
   QUORREL_DB_DIR     folder of qrl_data.db, qrl_corp.db and the run's scratch file (default: db/
@@ -213,7 +245,8 @@ Exit status:
        (--offline) the local index is missing or cannot be read
   4    the output file cannot be replaced or written, or the scratch file db/tmp.dat cannot be
        written
-  5    the site could not be reached (サイトへのアクセスができませんでした。)
+  5    the site could not be reached ()" +
+           FirstLine(kSiteUnreachableMessage) + R"()
   6    the run failed for another reason, or the single-instance lock file cannot be used (the
        message says why)
   130  stopped by SIGINT or SIGTERM

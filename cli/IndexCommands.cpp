@@ -1,10 +1,11 @@
-#include "IndexCommands.h"
+#include "cli/IndexCommands.h"
 
-#include "Attribution.h"
-#include "BatchRun.h"
-#include "BulkImport.h"
-#include "DataPaths.h"
-#include "InstanceLock.h"
+#include "cli/BatchRun.h"
+#include "engine/DataPaths.h"
+#include "engine/InstanceLock.h"
+#include "offline/Attribution.h"
+#include "offline/BulkImport.h"
+#include "web/PlainText.h"
 
 #include <chrono>
 #include <iostream>
@@ -15,18 +16,6 @@ namespace quorrel::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// 5700000 -> "5,700,000"
-std::string Grouped(std::uint64_t value) {
-    const std::string digits = std::to_string(value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
 
 // Progress of an import on stderr: redrawn in place on a terminal (at most ten times a second),
 // otherwise a line at each tenth of a file and at each step.
@@ -51,10 +40,10 @@ public:
         case ImportProgress::Step::Reading:
             text = "法人番号データの取り込み中 (" + std::to_string(progress.file) + "/" +
                    std::to_string(progress.files) + ") " + progress.fileName + " " + std::to_string(percent) +
-                   "% " + Grouped(progress.rows) + "件";
+                   "% " + GroupedDigits(progress.rows) + "件";
             break;
         case ImportProgress::Step::Indexing:
-            text = "名称の索引を作成中... " + Grouped(progress.rows) + "件";
+            text = "名称の索引を作成中... " + GroupedDigits(progress.rows) + "件";
             break;
         case ImportProgress::Step::Saving:
             text = "索引を保存中...";
@@ -85,11 +74,11 @@ private:
 void PrintInfo(std::ostream& out, const IndexInfo& info) {
     out << "  full file of     " << DisplayDate(info.fullDate) << '\n'
         << "  last diff of     " << (info.diffDate.empty() ? "(none)" : DisplayDate(info.diffDate)) << '\n'
-        << "  corporations     " << Grouped(static_cast<std::uint64_t>(info.corporations)) << '\n'
+        << "  corporations     " << GroupedDigits(static_cast<std::uint64_t>(info.corporations)) << '\n'
         << "  made from:\n";
     for (const auto& source : info.sources) {
         out << "    " << source.name << "  " << (source.kind == BulkKind::Diff ? "diff" : "full") << "  "
-            << DisplayDate(source.date) << "  " << Grouped(source.rows) << " lines\n";
+            << DisplayDate(source.date) << "  " << GroupedDigits(source.rows) << " lines\n";
     }
     out << kBulkDataSource << '\n' << kBulkDataProcessed << '\n';
 }
@@ -108,7 +97,9 @@ int RunImport(const CliOptions& options) {
     const auto started = Clock::now();
     try {
         const IndexInfo info = ImportBulkFiles(
-            files, indexFile, [&view](const ImportProgress& progress) { view.Show(progress); },
+            files,
+            indexFile,
+            [&view](const ImportProgress& progress) { view.Show(progress); },
             [] { return stopSignal != 0; });
         view.End();
         const auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -134,7 +125,7 @@ int ShowIndexInfo() {
         std::error_code error;
         const auto size = std::filesystem::file_size(indexFile, error);
         std::cout << "Index of the register's bulk files: " << indexFile.string() << " ("
-                  << Grouped(size / (1024 * 1024)) << " MiB)\n";
+                  << GroupedDigits(size / (1024 * 1024)) << " MiB)\n";
         PrintInfo(std::cout, index.Info());
         return kExitDone;
     } catch (const IndexMissing& missing) {

@@ -3,7 +3,7 @@
 // The batch tool's commands for the local index of the register's bulk files: --import and
 // --index-info.
 
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 namespace quorrel::cli {
 

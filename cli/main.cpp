@@ -1,8 +1,8 @@
 // quorrel-cli: the lookup engine of Quorrel without the window, for scripts and servers.
 
-#include "BatchRun.h"
-#include "CliOptions.h"
-#include "IndexCommands.h"
+#include "cli/BatchRun.h"
+#include "cli/CliOptions.h"
+#include "cli/IndexCommands.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Vistaaltfixunit.h"
+#include "desktop/Vistaaltfixunit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -9,8 +9,8 @@ namespace quorrel {
 namespace {
 
 auto FindWatcher(const std::vector<std::unique_ptr<TFormObj>>& watchers, const QWidget* form) {
-    return std::find_if(watchers.begin(), watchers.end(),
-                        [form](const auto& watcher) { return watcher->Form() == form; });
+    return std::find_if(
+        watchers.begin(), watchers.end(), [form](const auto& watcher) { return watcher->Form() == form; });
 }
 
 } // namespace
@@ -21,14 +21,14 @@ TFormObj::TFormObj(QWidget* form, bool repaintAll) : RepaintAll(repaintAll), for
 
 bool TFormObj::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_ && event->type() == TVistaAltFix::UpdateUiStateEvent())
-        NeedsRepaint = true;
+        needsRepaint = true;
     return false; // the window handles every event as before
 }
 
 void TFormObj::RepaintIfNeeded() {
-    if (!NeedsRepaint || !form_)
+    if (!needsRepaint || !form_)
         return;
-    NeedsRepaint = false;
+    needsRepaint = false;
     // One update of the window repaints it and every widget inside it, native ones included, parents
     // before their children; updating each widget as well would paint the window twice.
     form_->update();
@@ -38,8 +38,8 @@ TVistaAltFix::TVistaAltFix(QObject* owner, bool watchForms) : QObject(owner), ac
     if (!active_)
         return;
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &TVistaAltFix::ApplicationEventsIdle);
+        connect(
+            dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TVistaAltFix::ApplicationEventsIdle);
 }
 
 TVistaAltFix::~TVistaAltFix() = default;
@@ -57,18 +57,18 @@ void TVistaAltFix::ApplicationEventsIdle() {
     if (!active_)
         return;
     for (auto& watcher : watchers_)
-        watcher->InUse = false;
+        watcher->inUse = false;
 
     for (QWidget* form : QApplication::topLevelWidgets()) {
         if (const auto found = FindWatcher(watchers_, form); found != watchers_.end())
-            (*found)->InUse = true;
+            (*found)->inUse = true;
         else
             watchers_.push_back(std::make_unique<TFormObj>(form, RepaintAll));
     }
 
     // Last to first, so that removing an entry leaves the ones still to visit in place.
     for (auto it = watchers_.size(); it-- > 0;) {
-        if (watchers_[it]->InUse)
+        if (watchers_[it]->inUse)
             watchers_[it]->RepaintIfNeeded();
         else
             watchers_.erase(watchers_.begin() + static_cast<std::ptrdiff_t>(it));

@@ -25,8 +25,8 @@ public:
     TFormObj(QWidget* form, bool repaintAll);
 
     QWidget* Form() const { return form_; }
-    bool InUse = true;
-    bool NeedsRepaint = false;
+    bool inUse = true;
+    bool needsRepaint = false;
     const bool RepaintAll; // copied from the component; the whole window is repainted
 
     // Repaints the window with everything inside it if it has seen the state change since the last

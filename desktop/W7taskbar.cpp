@@ -1,4 +1,4 @@
-#include "W7taskbar.h"
+#include "desktop/W7taskbar.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,8 +9,8 @@
 namespace quorrel {
 namespace {
 
-constexpr const char* LauncherPath = "/com/canonical/unity/launcherentry/quorrel";
-constexpr const char* LauncherInterface = "com.canonical.Unity.LauncherEntry";
+constexpr const char* kLauncherPath = "/com/canonical/unity/launcherentry/quorrel";
+constexpr const char* kLauncherInterface = "com.canonical.Unity.LauncherEntry";
 
 // The bus is reached once and kept for the rest of the process.
 std::optional<QDBusConnection>& Bus() {
@@ -21,8 +21,8 @@ std::optional<QDBusConnection>& Bus() {
 bool SendUpdate(const QVariantMap& properties) {
     if (!Bus())
         return false;
-    QDBusMessage update = QDBusMessage::createSignal(LauncherPath, LauncherInterface, "Update");
-    update << QString::fromLatin1(TaskbarAppUri) << properties;
+    QDBusMessage update = QDBusMessage::createSignal(kLauncherPath, kLauncherInterface, "Update");
+    update << QString::fromLatin1(kTaskbarAppUri) << properties;
     return Bus()->send(update);
 }
 

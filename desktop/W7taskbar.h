@@ -12,7 +12,7 @@ namespace quorrel {
 enum TTaskBarProgressState { tbpsNone, tbpsIndeterminate, tbpsNormal, tbpsError, tbpsPaused };
 
 // The desktop file whose entry shows the progress (resources/quorrel.desktop).
-inline constexpr const char* TaskbarAppUri = "application://quorrel.desktop";
+inline constexpr const char* kTaskbarAppUri = "application://quorrel.desktop";
 
 // True once the session bus has been reached; later calls return true at once.
 bool InitializeTaskbarAPI();

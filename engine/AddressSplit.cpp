@@ -1,9 +1,9 @@
-#include "AddressSplit.h"
+#include "engine/AddressSplit.h"
 
-#include "AreaCityStore.h"
-#include "Cp932Text.h"
-#include "DecimalNumber.h"
-#include "Unicommon.h"
+#include "engine/DecimalNumber.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
+#include "web/Unicommon.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // Cuts prefecture and city off the front of a row's address and turns them into the codes the
 // site's search form takes.
 
-#include "RowFields.h"
+#include "engine/RowFields.h"
 
 namespace quorrel {
 

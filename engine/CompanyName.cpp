@@ -1,6 +1,6 @@
-#include "CompanyName.h"
+#include "engine/CompanyName.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <array>
 #include <utility>

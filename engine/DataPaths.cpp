@@ -1,4 +1,4 @@
-#include "DataPaths.h"
+#include "engine/DataPaths.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,7 +1,7 @@
-#include "DetailPage.h"
+#include "engine/DetailPage.h"
 
-#include "Cp932Text.h"
-#include "Unicommon.h"
+#include "web/Cp932Text.h"
+#include "web/Unicommon.h"
 
 #include <chrono>
 #include <thread>
@@ -15,13 +15,13 @@ constexpr auto kPauseAfterRequest = std::chrono::milliseconds(1000);
 constexpr std::size_t kMaxValueLines = 9;
 
 const std::string& NameLabel() {
-    static const std::string label = cp932::FromUtf8("商号又は名称");
-    return label;
+    static const std::string kLabel = cp932::FromUtf8("商号又は名称");
+    return kLabel;
 }
 
 const std::string& AddressLabel() {
-    static const std::string label = cp932::FromUtf8("本店又は主たる事務所の所在地");
-    return label;
+    static const std::string kLabel = cp932::FromUtf8("本店又は主たる事務所の所在地");
+    return kLabel;
 }
 
 // The value lines after the label line at index label, joined by single spaces. The last line of

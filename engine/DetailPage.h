@@ -3,9 +3,9 @@
 // The change-history page of a corporate number: the registered trade name and head-office
 // address of a row that has a number but lacks its name or address.
 
-#include "LookupContext.h"
-#include "PageLines.h"
-#include "RowFields.h"
+#include "engine/LookupContext.h"
+#include "engine/PageLines.h"
+#include "engine/RowFields.h"
 
 #include <string>
 #include <vector>

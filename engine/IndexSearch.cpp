@@ -1,14 +1,14 @@
-#include "IndexSearch.h"
+#include "engine/IndexSearch.h"
 
-#include "AddressSplit.h"
-#include "AreaCityStore.h"
-#include "CandidateMatch.h"
-#include "CompanyName.h"
-#include "CorpIndex.h"
-#include "Cp932Text.h"
-#include "NameKey.h"
-#include "NumberLookup.h"
-#include "PageLines.h"
+#include "engine/AddressSplit.h"
+#include "engine/CompanyName.h"
+#include "engine/PageLines.h"
+#include "offline/CandidateMatch.h"
+#include "offline/CorpIndex.h"
+#include "offline/NameKey.h"
+#include "offline/NumberLookup.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
 
 namespace quorrel {
 

@@ -3,11 +3,11 @@
 // The two lookups of a row in the local index instead of the site: the same address split, codes and
 // name normalisation as the site search, matched against the register's bulk files.
 
-#include "AreaCityStore.h"
-#include "CorpIndex.h"
-#include "RowFields.h"
-#include "RowLookup.h"
-#include "RowReport.h"
+#include "engine/RowFields.h"
+#include "engine/RowLookup.h"
+#include "offline/CorpIndex.h"
+#include "offline/RowReport.h"
+#include "refdb/AreaCityStore.h"
 
 #include <filesystem>
 

@@ -1,22 +1,14 @@
-#include "InstanceLock.h"
+#include "engine/InstanceLock.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace quorrel {
-
-namespace {
-
-std::string SystemReason(int error) {
-    return std::error_code(error, std::system_category()).message();
-}
-
-} // namespace
 
 std::filesystem::path InstanceLock::File(const std::string& name) {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
@@ -29,7 +21,8 @@ std::filesystem::path InstanceLock::File(const std::string& name) {
 InstanceLock::InstanceLock(const std::string& name) {
     const auto file = File(name);
     // A link in its place is refused, not followed.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    FileDescriptor lockFile(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+    const int fd = lockFile.Get();
     std::string why;
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0) {
@@ -37,7 +30,7 @@ InstanceLock::InstanceLock(const std::string& name) {
     } else if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
         why = "it is not a file of this user's";
     } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        fd_ = fd;
+        fd_ = std::move(lockFile);
         state_ = State::Acquired;
         return;
     } else if (errno == EWOULDBLOCK) {
@@ -45,15 +38,11 @@ InstanceLock::InstanceLock(const std::string& name) {
     } else {
         why = SystemReason(errno);
     }
-    if (fd >= 0)
-        ::close(fd);
     if (state_ == State::Unavailable)
         problem_ = "the lock file " + file.string() + " cannot be used: " + why + ".";
 }
 
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0)
-        ::close(fd_); // closing the last descriptor releases the flock
-}
+// Closing the last descriptor of the lock file (fd_) releases the flock.
+InstanceLock::~InstanceLock() = default;
 
 } // namespace quorrel

@@ -4,6 +4,8 @@
 // folder under a name of the user's own. The kernel releases it when the process ends, however it
 // ends.
 
+#include "web/SystemFile.h"
+
 #include <filesystem>
 #include <string>
 
@@ -32,7 +34,7 @@ public:
     static std::filesystem::path File(const std::string& name);
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;
     State state_ = State::Unavailable;
     std::string problem_;
 };

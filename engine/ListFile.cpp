@@ -1,39 +1,23 @@
-#include "ListFile.h"
+#include "engine/ListFile.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
+#include "web/SystemFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace quorrel {
 
 namespace {
 
-struct FileDescriptor {
-    explicit FileDescriptor(int fd) : fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    int fd;
-};
-
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 [[noreturn]] void ThrowReadError(const std::filesystem::path& file, const std::string& reason) {
     throw ListFileError("The list file \"" + file.string() + "\" could not be read: " + reason + ".");
-}
-
-std::string SystemReason(int error) {
-    return std::error_code(error, std::system_category()).message();
 }
 
 // Counts line ends (CR LF, CR, LF) block by block; a CR at the end of one block and an LF at the
@@ -84,8 +68,8 @@ public:
         if (bytes_.starts_with(kUtf8Mark)) {
             return true;
         }
-        const bool nonAscii = std::any_of(bytes_.begin(), bytes_.end(),
-                                          [](char c) { return static_cast<unsigned char>(c) > 127; });
+        const bool nonAscii = std::any_of(
+            bytes_.begin(), bytes_.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
         return nonAscii && cp932::IsUtf8Start(bytes_);
     }
 
@@ -118,20 +102,21 @@ std::vector<std::string> SplitListLines(std::string_view text) {
 ListText ReadListFile(const std::filesystem::path& file, std::size_t maxLines) {
     // Not blocking: a pipe without a writer would otherwise hold the open for good. A regular file
     // reads the same either way.
-    FileDescriptor handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (handle.fd < 0) {
+    const FileDescriptor handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (handle.Get() < 0) {
         ThrowReadError(file, SystemReason(errno));
     }
     struct stat status {};
-    if (::fstat(handle.fd, &status) != 0) {
+    if (::fstat(handle.Get(), &status) != 0) {
         ThrowReadError(file, SystemReason(errno));
     }
     if (S_ISDIR(status.st_mode)) {
         ThrowReadError(file, "it is a folder, not a file");
     }
     if (!S_ISREG(status.st_mode)) {
-        ThrowReadError(file, "it is not a regular file but a pipe or a device, which a run could not read "
-                             "again; save the list to a file first");
+        ThrowReadError(file,
+                       "it is not a regular file but a pipe or a device, which a run could not read "
+                       "again; save the list to a file first");
     }
 
     // Read block by block and stop as soon as the wanted lines and the encoding sample are
@@ -141,7 +126,7 @@ ListText ReadListFile(const std::filesystem::path& file, std::size_t maxLines) {
     EncodingSample sample;
     std::string block(kBlockSize, '\0');
     while (!counter.Done(maxLines) || !sample.Done()) {
-        const ssize_t got = ::read(handle.fd, block.data(), block.size());
+        const ssize_t got = ::read(handle.Get(), block.data(), block.size());
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

@@ -1,28 +1,20 @@
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
+#include "web/SystemFile.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace quorrel {
-
-namespace {
-
-std::string SystemReason() {
-    return std::strerror(errno);
-}
-
-} // namespace
 
 std::string QuotedField(std::string_view value) {
     return '"' + cp932::ReplaceAll(value, "\"", "\"\"") + '"';
 }
 
 std::string OutputHeader() {
-    static const std::string header =
+    static const std::string kHeader =
         cp932::FromUtf8("\"法人番号\",\"会社名\",\"住所\",\"取得元URL\"") + "\r\n";
-    return header;
+    return kHeader;
 }
 
 std::string OutputLine(const RowFields& row) {
@@ -33,7 +25,8 @@ std::string OutputLine(const RowFields& row) {
 LineFile::LineFile(std::filesystem::path file, const std::string& header) : file_(std::move(file)) {
     stream_.reset(std::fopen(file_.c_str(), "wb"));
     if (!stream_)
-        throw OutputFileError("The output file " + file_.string() + " cannot be created: " + SystemReason());
+        throw OutputFileError("The output file " + file_.string() +
+                              " cannot be created: " + SystemReason(errno));
     Write(header);
 }
 
@@ -42,12 +35,14 @@ void LineFile::Write(const std::string& bytes) {
         throw OutputFileError("The output file " + file_.string() + " is closed");
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) != bytes.size() ||
         std::fflush(stream_.get()) != 0)
-        throw OutputFileError("The output file " + file_.string() + " cannot be written: " + SystemReason());
+        throw OutputFileError("The output file " + file_.string() +
+                              " cannot be written: " + SystemReason(errno));
 }
 
 void LineFile::Close() {
     if (stream_ && std::fclose(stream_.release()) != 0)
-        throw OutputFileError("The output file " + file_.string() + " cannot be written: " + SystemReason());
+        throw OutputFileError("The output file " + file_.string() +
+                              " cannot be written: " + SystemReason(errno));
 }
 
 OutputFile::OutputFile(std::filesystem::path file) : LineFile(std::move(file), OutputHeader()) {}

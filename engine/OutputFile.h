@@ -3,7 +3,7 @@
 // The output file of a run: cp932, CR LF, the header "法人番号","会社名","住所","取得元URL" and one line
 // of four quoted fields per list row.
 
-#include "RowFields.h"
+#include "engine/RowFields.h"
 
 #include <cstdio>
 #include <filesystem>

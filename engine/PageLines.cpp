@@ -1,9 +1,9 @@
-#include "PageLines.h"
+#include "engine/PageLines.h"
 
-#include "Cp932Text.h"
-#include "ListFile.h"
-#include "SiteAddress.h"
-#include "Unicommon.h"
+#include "engine/ListFile.h"
+#include "web/Cp932Text.h"
+#include "web/SiteAddress.h"
+#include "web/Unicommon.h"
 
 #include <fstream>
 #include <iterator>
@@ -50,10 +50,14 @@ std::string EscapeBytes(std::string_view bytes, std::string_view kept, char spac
     return out;
 }
 
-std::string DetailPageUrl(std::string_view corpNo) {
+std::string DetailPageUrl(std::string_view baseUrl, std::string_view corpNo) {
     // The unreserved characters of a URL stay as they are.
-    return CurrentSite().baseUrl +
+    return std::string(baseUrl) +
            "henkorireki-johoto.html?selHouzinNo=" + EscapeBytes(cp932::ToUtf8(corpNo), "-._~");
+}
+
+std::string DetailPageUrl(std::string_view corpNo) {
+    return DetailPageUrl(CurrentSite().baseUrl, corpNo);
 }
 
 SiteAnswer AnswerOf(HttpResult last, bool respondedBefore) {

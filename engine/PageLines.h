@@ -2,19 +2,16 @@
 
 // Reading a fetched page of the site: the scratch file as lines, and the clean-up of one line.
 
-#include "LookupContext.h"
-#include "Unicommon.h"
+#include "engine/LookupContext.h"
+#include "web/StopCheck.h"
+#include "web/Unicommon.h"
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quorrel {
-
-// Asked between the lines of a page; true ends the scan.
-using StopCheck = std::function<bool()>;
 
 // The lines of the file (split at CR LF, CR or LF, bytes as stored: UTF-8); none when the file does
 // not exist or cannot be read.
@@ -30,9 +27,10 @@ bool TrimmedStartsWith(std::string_view line, std::string_view start);
 // other byte becomes "%XX" (upper-case hex).
 std::string EscapeBytes(std::string_view bytes, std::string_view kept, char spaceAs = '\0');
 
-// The change-history page of a corporate number: the site's base URL +
+// The change-history page of a corporate number: the site's base URL ("https://host/") +
 // "henkorireki-johoto.html?selHouzinNo=" + the number in UTF-8, percent-encoded, so that whatever a
-// list cell holds reaches the site as that one value.
+// list cell holds reaches the site as that one value. Without a base URL, the current site's.
+std::string DetailPageUrl(std::string_view baseUrl, std::string_view corpNo);
 std::string DetailPageUrl(std::string_view corpNo);
 
 // What the row's requests came to, from the result of its last request; respondedBefore: an earlier

@@ -1,4 +1,4 @@
-#include "QueueDispatcher.h"
+#include "engine/QueueDispatcher.h"
 
 #include <utility>
 

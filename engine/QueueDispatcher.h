@@ -3,7 +3,7 @@
 // A dispatcher for front ends without an event loop of their own (the batch tool, tests): steps
 // wait in a queue until the front end's thread runs them with RunPending.
 
-#include "WorkerThread.h"
+#include "engine/WorkerThread.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,13 +1,13 @@
-#include "ReportFile.h"
+#include "engine/ReportFile.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 namespace quorrel {
 
 std::string ReportHeader() {
-    static const std::string header =
+    static const std::string kHeader =
         cp932::FromUtf8("\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"") + "\r\n";
-    return header;
+    return kHeader;
 }
 
 std::string ReportLine(std::size_t listLine, const std::string& number, const RowReport& report) {

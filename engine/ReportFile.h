@@ -5,8 +5,8 @@
 // header line is line 1), its state, the number written, the number of candidates (empty when not
 // known), a note.
 
-#include "OutputFile.h"
-#include "RowReport.h"
+#include "engine/OutputFile.h"
+#include "offline/RowReport.h"
 
 #include <cstddef>
 #include <filesystem>

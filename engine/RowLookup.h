@@ -3,9 +3,9 @@
 // The two lookups of a row, on the site or in the local index: the row loop calls them alike and
 // writes what they report.
 
-#include "RowFields.h"
-#include "RowReport.h"
-#include "RunFrontEnd.h"
+#include "engine/RowFields.h"
+#include "engine/RunFrontEnd.h"
+#include "offline/RowReport.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "RunFrontEnd.h"
+#include "engine/RunFrontEnd.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 namespace quorrel {
 

@@ -2,7 +2,7 @@
 
 // What a front end (the window, the batch tool) gives a run of the worker, and what it gets back.
 
-#include "RowReport.h"
+#include "offline/RowReport.h"
 
 #include <array>
 #include <atomic>
@@ -75,17 +75,12 @@ public:
     std::atomic_bool isRunning{false};
 };
 
-// Status texts of a run, UTF-8.
-inline constexpr const char* kPreparingStatus = "データ取得の準備中です。しばらくお待ちください。";
-// "電話番号リストより 3件/10件 処理中..."
+// The status line of a run after a row, UTF-8: "電話番号リストより 3件/10件 処理中..." (the line before the
+// first row is kPreparingStatus of Messages.h).
 std::string ProgressStatusText(int rowsDone, int rowTotal);
 
 // The rows of a run by state, as the end of a run shows them: "一致 950件 / 複数候補 3件 / 該当なし 47件"
 // (states with no row left out; empty when there is none). UTF-8.
 std::string StateCountsText(const std::array<int, kLookupStateCount>& counts);
-
-// Message of a run that ended because the site did not answer.
-inline constexpr const char* kSiteUnreachableMessage =
-    "サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。";
 
 } // namespace quorrel

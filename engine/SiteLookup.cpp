@@ -1,8 +1,9 @@
-#include "SiteLookup.h"
+#include "engine/SiteLookup.h"
 
-#include "Cp932Text.h"
-#include "DetailPage.h"
-#include "SiteSearch.h"
+#include "engine/DetailPage.h"
+#include "engine/Messages.h"
+#include "engine/SiteSearch.h"
+#include "web/Cp932Text.h"
 
 namespace quorrel {
 
@@ -16,8 +17,8 @@ bool GotAnswer(SiteAnswer answer) {
 }
 
 std::string NoAnswerNote(SiteAnswer answer) {
-    static const std::string note = cp932::FromUtf8("応答なし");
-    return GotAnswer(answer) ? std::string() : note;
+    static const std::string kNote = cp932::FromUtf8("応答なし");
+    return GotAnswer(answer) ? std::string() : kNote;
 }
 
 } // namespace

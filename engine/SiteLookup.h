@@ -3,8 +3,8 @@
 // The lookups of a row on the site: the search form and the detail page, with the rule that ends a
 // run when the site does not answer.
 
-#include "LookupContext.h"
-#include "RowLookup.h"
+#include "engine/LookupContext.h"
+#include "engine/RowLookup.h"
 
 namespace quorrel {
 

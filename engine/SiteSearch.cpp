@@ -1,10 +1,11 @@
-#include "SiteSearch.h"
+#include "engine/SiteSearch.h"
 
-#include "AddressSplit.h"
-#include "CompanyName.h"
-#include "Cp932Text.h"
-#include "SiteAddress.h"
-#include "Unicommon.h"
+#include "engine/AddressSplit.h"
+#include "engine/CompanyName.h"
+#include "web/Cp932Text.h"
+#include "web/PlainText.h"
+#include "web/SiteAddress.h"
+#include "web/Unicommon.h"
 
 #include <chrono>
 #include <thread>
@@ -29,10 +30,6 @@ constexpr std::string_view kReadingMarker = "furigana";
 // The site is asked at a fixed, gentle pace: these pauses follow every request, however fast the
 // answer came.
 constexpr auto kPauseAfterRequest = std::chrono::milliseconds(300);
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Removes every occurrence of an ASCII word, letter case ignored, at character boundaries only.
 std::string RemoveIgnoringCase(std::string_view text, std::string_view word) {
@@ -108,8 +105,8 @@ std::optional<std::string> ScanResultList(const std::vector<std::string>& lines,
             if (cp932::Contains(line, kRowHeaderMarker) && i + 14 < count) {
                 currentCorpNo = CleanLine(lines[i + 1]);
                 const std::size_t nameOffset = cp932::Contains(lines[i + 7], kReadingMarker) ? 9 : 7;
-                if (NameAndPrefectureMatch(CleanLine(lines[i + nameOffset]), searchName, rowPref,
-                                           lines[i + nameOffset + 5]))
+                if (NameAndPrefectureMatch(
+                        CleanLine(lines[i + nameOffset]), searchName, rowPref, lines[i + nameOffset + 5]))
                     return currentCorpNo;
             }
         } else if (TrimmedStartsWith(line, "<di") && cp932::Contains(line, kReadingMarker) && i + 7 < count) {

@@ -3,9 +3,9 @@
 // The search of a row by company name and address: the top page for a fresh form token, the form
 // post to "/kensaku-kekka.html" and the scan of the result list.
 
-#include "LookupContext.h"
-#include "PageLines.h"
-#include "RowFields.h"
+#include "engine/LookupContext.h"
+#include "engine/PageLines.h"
+#include "engine/RowFields.h"
 
 #include <optional>
 #include <string>

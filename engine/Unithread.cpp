@@ -1,14 +1,14 @@
-#include "Unithread.h"
+#include "engine/Unithread.h"
 
-#include "AreaCityStore.h"
-#include "Cp932Text.h"
-#include "DataPaths.h"
-#include "IndexSearch.h"
-#include "ListFile.h"
-#include "OutputFile.h"
-#include "ReportFile.h"
-#include "SiteLookup.h"
-#include "Unicommon.h"
+#include "engine/DataPaths.h"
+#include "engine/IndexSearch.h"
+#include "engine/ListFile.h"
+#include "engine/OutputFile.h"
+#include "engine/ReportFile.h"
+#include "engine/SiteLookup.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
+#include "web/Unicommon.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,8 +33,8 @@ void CheckScratchFile(const std::filesystem::path& file) {
 }
 
 const std::string& Cell(const std::vector<std::string>& fields, int column) {
-    static const std::string none;
-    return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? fields[column] : none;
+    static const std::string kNone;
+    return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? fields[column] : kNone;
 }
 
 std::string RemoveSigns(std::string text) {
@@ -48,13 +48,13 @@ std::string Parentheses(const std::string& text, std::string_view open, std::str
 }
 
 const std::string& FullWidthOpen() {
-    static const std::string text = cp932::FromUtf8("（");
-    return text;
+    static const std::string kText = cp932::FromUtf8("（");
+    return kText;
 }
 
 const std::string& FullWidthClose() {
-    static const std::string text = cp932::FromUtf8("）");
-    return text;
+    static const std::string kText = cp932::FromUtf8("）");
+    return kText;
 }
 
 } // namespace
@@ -63,8 +63,8 @@ void PrepareRow(const std::vector<std::string>& fields, const std::array<int, 3>
     row.RowName =
         cp932::Trim(Parentheses(RemoveSigns(Cell(fields, cellCol[0])), FullWidthOpen(), FullWidthClose()));
     row.RowAddress = cp932::Trim(Parentheses(RemoveSigns(Cell(fields, cellCol[1])), "-", "-"));
-    row.RowCorpNo = cp932::Trim(Parentheses(RemoveSigns(NarrowDigitsAndSigns(Cell(fields, cellCol[2]))),
-                                            FullWidthOpen(), FullWidthClose()));
+    row.RowCorpNo = cp932::Trim(Parentheses(
+        RemoveSigns(NarrowDigitsAndSigns(Cell(fields, cellCol[2]))), FullWidthOpen(), FullWidthClose()));
 }
 
 void MarkLostCharacters(const ListText& list, std::size_t index, const std::array<int, 3>& cellCol,
@@ -176,8 +176,8 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
                 outcome = RunOutcome{RunEnd::IndexFailed, error.what()};
             }
             if (outcome)
-                rowReport = {LookupState::NotLookedUp, std::nullopt,
-                             cp932::FromUtf8("照会中の障害で実行が終了")};
+                rowReport = {
+                    LookupState::NotLookedUp, std::nullopt, cp932::FromUtf8("照会中の障害で実行が終了")};
             ++stateCounts_[static_cast<std::size_t>(rowReport.state)];
             output.WriteRow(row_);
             if (report)
@@ -207,20 +207,20 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
 }
 
 RowReport TMyThread::DispatchRow(RowLookup& lookup) {
-    static const std::string lossyName = cp932::FromUtf8("会社名にcp932で表せない文字があるため検索せず");
-    static const std::string nothingToLookUp = cp932::FromUtf8("会社名と住所、または法人番号がない");
+    static const std::string kLossyName = cp932::FromUtf8("会社名にcp932で表せない文字があるため検索せず");
+    static const std::string kNothingToLookUp = cp932::FromUtf8("会社名と住所、または法人番号がない");
     if (!row_.RowName.empty() && !row_.RowAddress.empty()) {
         // Searched without the character it lost, the name would be another company's, and could
         // bring that company's number; the row keeps its list values.
         if (row_.RowNameLossy) {
             ++rowsNotSearched_;
-            return {LookupState::NotLookedUp, std::nullopt, lossyName};
+            return {LookupState::NotLookedUp, std::nullopt, kLossyName};
         }
         return lookup.Search(row_);
     }
     if (!row_.RowCorpNo.empty())
         return lookup.FetchByNumber(row_);
-    return {LookupState::NotLookedUp, std::nullopt, nothingToLookUp};
+    return {LookupState::NotLookedUp, std::nullopt, kNothingToLookUp};
 }
 
 } // namespace quorrel

@@ -4,12 +4,12 @@
 // offline, in the local index) and writes the output file and the report, reporting to its front end
 // through handed-over steps.
 
-#include "ListFile.h"
-#include "LookupContext.h"
-#include "RowFields.h"
-#include "RowLookup.h"
-#include "RunFrontEnd.h"
-#include "WorkerThread.h"
+#include "engine/ListFile.h"
+#include "engine/LookupContext.h"
+#include "engine/RowFields.h"
+#include "engine/RowLookup.h"
+#include "engine/RunFrontEnd.h"
+#include "engine/WorkerThread.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "BulkCsv.h"
+#include "offline/BulkCsv.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +15,8 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t kLongestLine = 64 * 1024;
 
 bool HasHighByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return std::any_of(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 } // namespace
@@ -34,8 +34,9 @@ void BulkCsvReader::Feed(std::string_view bytes) {
         return; // perhaps the start of a byte-order mark
     Parse(false);
     if (pending_.size() > kLongestLine)
-        Fail(line_, "no line end within " + std::to_string(kLongestLine) +
-                        " bytes; this is not a bulk file of the register");
+        Fail(line_,
+             "no line end within " + std::to_string(kLongestLine) +
+                 " bytes; this is not a bulk file of the register");
 }
 
 void BulkCsvReader::Finish() {
@@ -128,8 +129,9 @@ bool BulkCsvReader::ParseRecord(std::size_t start, bool atEnd, std::size_t& next
     line_ += static_cast<std::size_t>(std::count(bytes + start, bytes + p, '\n'));
     next = p;
     if (bounds_.size() != kBulkFieldCount)
-        Fail(line, "it has " + std::to_string(bounds_.size()) + " fields; every line of a bulk file has " +
-                       std::to_string(kBulkFieldCount));
+        Fail(line,
+             "it has " + std::to_string(bounds_.size()) + " fields; every line of a bulk file has " +
+                 std::to_string(kBulkFieldCount));
     HandOver(line);
     return true;
 }

@@ -1,7 +1,8 @@
-#include "BulkFileName.h"
+#include "offline/BulkFileName.h"
+
+#include "web/PlainText.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace quorrel {
 
@@ -41,8 +42,7 @@ std::optional<std::string> DateAndSerial(std::string_view rest) {
 } // namespace
 
 std::optional<BulkFileName> ParseBulkFileName(std::string_view fileName) {
-    std::string name(fileName);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string name = AsciiLower(fileName);
     if (!name.ends_with(".zip") && !name.ends_with(".csv"))
         return std::nullopt;
     const std::string_view stem = std::string_view(name).substr(0, name.size() - 4);

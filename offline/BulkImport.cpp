@@ -1,7 +1,8 @@
-#include "BulkImport.h"
+#include "offline/BulkImport.h"
 
-#include "BulkCsv.h"
-#include "BulkSource.h"
+#include "offline/BulkCsv.h"
+#include "offline/BulkSource.h"
+#include "web/SystemFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,13 +31,6 @@ struct ImportPlan {
     std::vector<PlannedFile> diffs; // by date
 };
 
-std::string Quoted(const fs::path& file) {
-    std::string quoted = "\"";
-    quoted += file.string();
-    quoted += '"';
-    return quoted;
-}
-
 std::optional<BulkFileName> KindAndDate(const fs::path& file) {
     if (auto name = ParseBulkFileName(file.filename().string()))
         return name;
@@ -54,7 +48,7 @@ ImportPlan MakePlan(const std::vector<fs::path>& files) {
     for (const auto& file : files) {
         std::error_code error;
         if (!fs::is_regular_file(file, error))
-            throw ImportFailed(Quoted(file) +
+            throw ImportFailed(QuotedPath(file) +
                                (fs::exists(file, error) ? " is not a file." : " does not exist."));
         std::optional<BulkFileName> name;
         try {
@@ -63,7 +57,7 @@ ImportPlan MakePlan(const std::vector<fs::path>& files) {
             throw ImportFailed(failure.what());
         }
         if (!name)
-            throw ImportRefused("Cannot tell whether " + Quoted(file) +
+            throw ImportRefused("Cannot tell whether " + QuotedPath(file) +
                                 " is a full file or a diff: its name must be as the register publishes it, "
                                 "{pp}_{romaji}_all_YYYYMMDD.zip (full) or diff_YYYYMMDD.zip (diff).");
         (name->kind == BulkKind::Full ? plan.full : plan.diffs).push_back({file, name->kind, name->date});
@@ -74,12 +68,14 @@ ImportPlan MakePlan(const std::vector<fs::path>& files) {
                                 DisplayDate(plan.full.front().date) + ", " + DisplayDate(file.date) +
                                 "); an index is made from the full files of one date.");
     }
-    std::stable_sort(plan.diffs.begin(), plan.diffs.end(),
-                     [](const PlannedFile& a, const PlannedFile& b) { return a.date < b.date; });
+    std::stable_sort(plan.diffs.begin(), plan.diffs.end(), [](const PlannedFile& a, const PlannedFile& b) {
+        return a.date < b.date;
+    });
     for (std::size_t i = 1; i < plan.diffs.size(); ++i) {
         if (plan.diffs[i].date == plan.diffs[i - 1].date)
-            throw ImportRefused("Two diffs of " + DisplayDate(plan.diffs[i].date) + " were given: " +
-                                Quoted(plan.diffs[i - 1].path) + " and " + Quoted(plan.diffs[i].path) + ".");
+            throw ImportRefused("Two diffs of " + DisplayDate(plan.diffs[i].date) +
+                                " were given: " + QuotedPath(plan.diffs[i - 1].path) + " and " +
+                                QuotedPath(plan.diffs[i].path) + ".");
     }
     return plan;
 }
@@ -92,7 +88,7 @@ void CheckDiffsAreNewer(const ImportPlan& plan, const IndexInfo& base) {
             std::string state = "full file of " + DisplayDate(base.fullDate);
             if (!base.diffDate.empty())
                 state += ", last diff of " + DisplayDate(base.diffDate);
-            throw ImportRefused("The diff " + Quoted(diff.path) + " of " + DisplayDate(diff.date) +
+            throw ImportRefused("The diff " + QuotedPath(diff.path) + " of " + DisplayDate(diff.date) +
                                 " is not newer than the index (" + state +
                                 "); it is refused, nothing was imported.");
         }
@@ -103,7 +99,7 @@ void CheckDiffsAreNewer(const ImportPlan& plan, const IndexInfo& base) {
 class RowReader : public BulkSourceSink {
 public:
     RowReader(const PlannedFile& file, ImportProgress& progress, const ImportProgressHandler& report,
-              const ImportStopCheck& stop, std::function<void(BulkRow&&)> take)
+              const StopCheck& stop, std::function<void(BulkRow&&)> take)
         : file_(file), progress_(progress), report_(report), stop_(stop), take_(std::move(take)) {}
 
     // Reads the file; returns its number of lines.
@@ -147,7 +143,7 @@ private:
     const PlannedFile& file_;
     ImportProgress& progress_;
     const ImportProgressHandler& report_;
-    const ImportStopCheck& stop_;
+    const StopCheck& stop_;
     std::function<void(BulkRow&&)> take_;
     std::string source_;
     std::optional<BulkCsvReader> csv_;
@@ -156,7 +152,7 @@ private:
 
 class Importer {
 public:
-    Importer(const ImportPlan& plan, const ImportProgressHandler& report, const ImportStopCheck& stop)
+    Importer(const ImportPlan& plan, const ImportProgressHandler& report, const StopCheck& stop)
         : report_(report), stop_(stop) {
         progress_.files = plan.full.size() + plan.diffs.size();
     }
@@ -214,7 +210,7 @@ private:
     }
 
     const ImportProgressHandler& report_;
-    const ImportStopCheck& stop_;
+    const StopCheck& stop_;
     ImportProgress progress_;
 };
 
@@ -225,29 +221,22 @@ void RemoveQuietly(const fs::path& file) {
 
 // Hands the file's bytes to the disk before it takes the old index's place.
 void SyncToDisk(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        throw ImportFailed("The new index " + file.string() + " cannot be saved: " +
-                           std::error_code(error, std::system_category()).message() + ".");
-    }
-    ::close(fd);
+    const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor.IsOpen() || ::fsync(descriptor.Get()) != 0)
+        throw ImportFailed("The new index " + file.string() + " cannot be saved: " + SystemReason(errno) +
+                           ".");
 }
 
 void SyncFolder(const fs::path& folder) {
     // The rename is done by now; a folder that cannot be synced only risks the rename itself on a
     // power cut, so a failure here is not worth failing an import that has succeeded.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.IsOpen())
+        ::fsync(descriptor.Get());
 }
 
 IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Importer& importer,
-                        const ImportStopCheck& stop) {
+                        const StopCheck& stop) {
     const fs::path fresh = indexFile.string() + ".new";
     RemoveQuietly(fresh);
     std::error_code error;
@@ -296,7 +285,7 @@ IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Impor
 }
 
 IndexInfo ApplyDiffs(const ImportPlan& plan, IndexDatabase& database, IndexInfo info, Importer& importer,
-                     const ImportStopCheck& stop) {
+                     const StopCheck& stop) {
     database.SetInterruptCheck(stop);
     database.Execute("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;");
     IndexTransaction transaction(database);
@@ -314,7 +303,7 @@ IndexInfo ApplyDiffs(const ImportPlan& plan, IndexDatabase& database, IndexInfo 
 } // namespace
 
 IndexInfo ImportBulkFiles(const std::vector<fs::path>& files, const fs::path& indexFile,
-                          const ImportProgressHandler& progress, const ImportStopCheck& stop) {
+                          const ImportProgressHandler& progress, const StopCheck& stop) {
     const ImportPlan plan = MakePlan(files);
     Importer importer(plan, progress, stop);
     try {

@@ -13,7 +13,8 @@
 // the present index in one transaction. Either way a failure, a cancel or an invalid file leaves
 // the previous index exactly as it was.
 
-#include "CorpIndex.h"
+#include "offline/CorpIndex.h"
+#include "web/StopCheck.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -48,11 +49,11 @@ struct ImportProgress {
 };
 
 using ImportProgressHandler = std::function<void(const ImportProgress&)>;
-using ImportStopCheck = std::function<bool()>;
 
-// Imports files into indexFile and returns what the index now holds.
+// Imports files into indexFile and returns what the index now holds. stop is asked between the
+// pieces of a file and during the long statements: true cancels the import (ImportFailed).
 IndexInfo ImportBulkFiles(const std::vector<std::filesystem::path>& files,
                           const std::filesystem::path& indexFile, const ImportProgressHandler& progress,
-                          const ImportStopCheck& stop);
+                          const StopCheck& stop);
 
 } // namespace quorrel

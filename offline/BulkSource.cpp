@@ -1,4 +1,7 @@
-#include "BulkSource.h"
+#include "offline/BulkSource.h"
+
+#include "web/PlainText.h"
+#include "web/SystemFile.h"
 
 #include <algorithm>
 #include <archive.h>
@@ -6,7 +9,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -21,40 +23,12 @@ struct ArchiveCloser {
 };
 using ArchiveHandle = std::unique_ptr<archive, ArchiveCloser>;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(const std::filesystem::path& file)
-        : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-std::string Quoted(const std::filesystem::path& file) {
-    std::string quoted = "\"";
-    quoted += file.string();
-    quoted += '"';
-    return quoted;
-}
-
-std::string SystemReason(int error) {
-    return std::error_code(error, std::system_category()).message();
+FileDescriptor OpenForReading(const std::filesystem::path& file) {
+    return FileDescriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 bool IsCsvName(std::string_view name) {
-    if (name.size() < 4)
-        return false;
-    std::string suffix(name.substr(name.size() - 4));
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return suffix == ".csv";
+    return name.size() >= 4 && AsciiLower(name.substr(name.size() - 4)) == ".csv";
 }
 
 std::string EntryName(archive_entry* entry) {
@@ -67,7 +41,7 @@ std::string EntryName(archive_entry* entry) {
 
 [[noreturn]] void ThrowDamaged(const std::filesystem::path& file, archive* handle) {
     const char* reason = archive_error_string(handle);
-    throw BulkSourceError(Quoted(file) + " is not a complete zip file (cut short or damaged): " +
+    throw BulkSourceError(QuotedPath(file) + " is not a complete zip file (cut short or damaged): " +
                           (reason ? reason : "unknown error"));
 }
 
@@ -122,15 +96,15 @@ void ReadZip(const std::filesystem::path& file, BulkSourceSink& sink) {
         sink.EndCsv();
     }
     if (!anyCsv)
-        throw BulkSourceError(Quoted(file) + " holds no .csv file.");
+        throw BulkSourceError(QuotedPath(file) + " holds no .csv file.");
     sink.Progress(total, total);
 }
 
 void ReadPlainFile(const std::filesystem::path& file, BulkSourceSink& sink) {
-    const FileDescriptor descriptor(file);
+    const FileDescriptor descriptor = OpenForReading(file);
     const int fd = descriptor.Get();
     if (fd < 0)
-        throw BulkSourceError(Quoted(file) + " cannot be read: " + SystemReason(errno) + ".");
+        throw BulkSourceError(QuotedPath(file) + " cannot be read: " + SystemReason(errno) + ".");
     std::error_code error;
     const std::uint64_t total = std::filesystem::file_size(file, error);
     std::vector<char> block(kBlockSize);
@@ -141,7 +115,7 @@ void ReadPlainFile(const std::filesystem::path& file, BulkSourceSink& sink) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw BulkSourceError(Quoted(file) + " cannot be read: " + SystemReason(errno) + ".");
+            throw BulkSourceError(QuotedPath(file) + " cannot be read: " + SystemReason(errno) + ".");
         }
         if (got == 0)
             break;
@@ -154,8 +128,12 @@ void ReadPlainFile(const std::filesystem::path& file, BulkSourceSink& sink) {
 
 } // namespace
 
+std::string QuotedPath(const std::filesystem::path& file) {
+    return '"' + file.string() + '"';
+}
+
 bool LooksLikeZip(const std::filesystem::path& file) {
-    const FileDescriptor descriptor(file);
+    const FileDescriptor descriptor = OpenForReading(file);
     if (descriptor.Get() < 0)
         return false;
     char start[4] = {};
@@ -178,18 +156,15 @@ std::optional<std::string> FirstCsvInZip(const std::filesystem::path& file) {
 void ReadBulkSource(const std::filesystem::path& file, BulkSourceSink& sink) {
     std::error_code error;
     if (std::filesystem::is_directory(file, error))
-        throw BulkSourceError(Quoted(file) + " is a folder, not a bulk file.");
+        throw BulkSourceError(QuotedPath(file) + " is a folder, not a bulk file.");
     if (!std::filesystem::exists(file, error))
-        throw BulkSourceError(Quoted(file) + " does not exist.");
+        throw BulkSourceError(QuotedPath(file) + " does not exist.");
     if (LooksLikeZip(file)) {
         ReadZip(file, sink);
         return;
     }
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    if (extension == ".zip")
-        throw BulkSourceError(Quoted(file) + " is not a zip file.");
+    if (AsciiLower(file.extension().string()) == ".zip")
+        throw BulkSourceError(QuotedPath(file) + " is not a zip file.");
     ReadPlainFile(file, sink);
 }
 

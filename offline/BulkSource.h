@@ -29,6 +29,9 @@ public:
     virtual void Progress(std::uint64_t done, std::uint64_t total) = 0;
 };
 
+// The path in double quotes, as messages name a file: "/home/me/00_zenkoku_all_20261130.zip".
+std::string QuotedPath(const std::filesystem::path& file);
+
 // Whether the file starts like a zip archive.
 bool LooksLikeZip(const std::filesystem::path& file);
 

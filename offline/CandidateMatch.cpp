@@ -1,6 +1,6 @@
-#include "CandidateMatch.h"
+#include "offline/CandidateMatch.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 
@@ -14,8 +14,9 @@ bool CodesMatch(const Corporation& corporation, const RowArea& area) {
     if (area.prefectureCode && corporation.prefectureCode != area.prefectureCode)
         return false;
     return area.cityCodes.empty() ||
-           (corporation.cityCode && std::find(area.cityCodes.begin(), area.cityCodes.end(),
-                                              *corporation.cityCode) != area.cityCodes.end());
+           (corporation.cityCode &&
+            std::find(area.cityCodes.begin(), area.cityCodes.end(), *corporation.cityCode) !=
+                area.cityCodes.end());
 }
 
 bool InArea(const Corporation& corporation, const RowArea& area) {

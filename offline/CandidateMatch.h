@@ -2,8 +2,8 @@
 
 // Which of the corporations of one name a searched row means.
 
-#include "Corporation.h"
-#include "RowReport.h"
+#include "offline/Corporation.h"
+#include "offline/RowReport.h"
 
 #include <optional>
 #include <string>

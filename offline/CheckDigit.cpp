@@ -1,4 +1,4 @@
-#include "CheckDigit.h"
+#include "offline/CheckDigit.h"
 
 #include <algorithm>
 

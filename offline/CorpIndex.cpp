@@ -1,6 +1,6 @@
-#include "CorpIndex.h"
+#include "offline/CorpIndex.h"
 
-#include "NameKey.h"
+#include "offline/NameKey.h"
 
 #include <charconv>
 
@@ -81,8 +81,10 @@ IndexInfo ReadIndexInfo(IndexDatabase& database) {
     std::from_chars(corporations.data(), corporations.data() + corporations.size(), info.corporations);
     auto sources = database.Prepare("SELECT name, kind, date, rows FROM source_file ORDER BY position");
     while (sources.Step()) {
-        info.sources.push_back({sources.Text(0), sources.Text(1) == "diff" ? BulkKind::Diff : BulkKind::Full,
-                                sources.Text(2), static_cast<std::uint64_t>(sources.Integer(3))});
+        info.sources.push_back({sources.Text(0),
+                                sources.Text(1) == "diff" ? BulkKind::Diff : BulkKind::Full,
+                                sources.Text(2),
+                                static_cast<std::uint64_t>(sources.Integer(3))});
     }
     return info;
 }
@@ -178,8 +180,9 @@ void IndexWriter::Put(const Corporation& corporation) {
         .Bind(3, corporation.name)
         .Bind(4, corporation.address)
         .BindOrNull(5, corporation.outside)
-        .BindOrNull(6, corporation.prefectureCode ? std::optional<std::int64_t>(*corporation.prefectureCode)
-                                                  : std::nullopt)
+        .BindOrNull(6,
+                    corporation.prefectureCode ? std::optional<std::int64_t>(*corporation.prefectureCode)
+                                               : std::nullopt)
         .BindOrNull(7,
                     corporation.cityCode ? std::optional<std::int64_t>(*corporation.cityCode) : std::nullopt)
         .BindOrNull(8, corporation.closeDate)

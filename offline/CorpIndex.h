@@ -4,9 +4,9 @@
 // corporation's current state, found by corporate number or by the key of its name, and what the
 // index was made from (the date of its full file, of the last diff, the source files).
 
-#include "BulkFileName.h"
-#include "Corporation.h"
-#include "IndexDatabase.h"
+#include "offline/BulkFileName.h"
+#include "offline/Corporation.h"
+#include "offline/IndexDatabase.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "Corporation.h"
+#include "offline/Corporation.h"
 
-#include "CheckDigit.h"
+#include "offline/CheckDigit.h"
 
 #include <charconv>
 
@@ -28,13 +28,15 @@ BulkRow ReadBulkRow(const BulkRecord& record, std::string_view source) {
     BulkRow row;
     const auto sequence = ReadDigits<std::int64_t>(record[kSequenceNumber]);
     if (!sequence)
-        Fail(record, source,
+        Fail(record,
+             source,
              "the sequence number \"" + std::string(record[kSequenceNumber]) + "\" is not a number");
     row.sequence = *sequence;
 
     const std::string_view number = record[kCorporateNumber];
     if (!IsCorporateNumber(number))
-        Fail(record, source,
+        Fail(record,
+             source,
              "the corporate number \"" + std::string(number) +
                  "\" is not 13 digits with a valid check digit");
     row.corporation.number = *ReadDigits<std::int64_t>(number);

@@ -2,7 +2,7 @@
 
 // One corporation as the local index holds it, and one line of a bulk file as the index takes it.
 
-#include "BulkCsv.h"
+#include "offline/BulkCsv.h"
 
 #include <cstdint>
 #include <optional>

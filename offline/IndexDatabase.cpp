@@ -1,4 +1,4 @@
-#include "IndexDatabase.h"
+#include "offline/IndexDatabase.h"
 
 #include <cerrno>
 #include <sqlite3.h>
@@ -167,12 +167,14 @@ void IndexDatabase::Execute(const char* sql) {
         throw IndexError(IndexProblem(file_, db_.get(), rc));
 }
 
-void IndexDatabase::SetInterruptCheck(std::function<bool()> check) {
+void IndexDatabase::SetInterruptCheck(StopCheck check) {
     interruptCheck_ = std::move(check);
     constexpr int kInstructionsBetweenChecks = 100000;
     sqlite3_progress_handler(
-        db_.get(), interruptCheck_ ? kInstructionsBetweenChecks : 0,
-        [](void* self) { return static_cast<IndexDatabase*>(self)->interruptCheck_() ? 1 : 0; }, this);
+        db_.get(),
+        interruptCheck_ ? kInstructionsBetweenChecks : 0,
+        [](void* self) { return static_cast<IndexDatabase*>(self)->interruptCheck_() ? 1 : 0; },
+        this);
 }
 
 IndexStatement IndexDatabase::Prepare(const char* sql) {

@@ -3,9 +3,10 @@
 // A small owner of an SQLite connection and its prepared statements, for the index of the bulk
 // files. Every failure becomes an IndexError that names the file and, for a full disk, says so.
 
+#include "web/StopCheck.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -63,7 +64,7 @@ public:
     IndexStatement Prepare(const char* sql);
     const std::filesystem::path& File() const { return file_; }
     // Asked now and then during long statements; true interrupts the statement (it then fails).
-    void SetInterruptCheck(std::function<bool()> check);
+    void SetInterruptCheck(StopCheck check);
     // Closes the connection; throws when SQLite cannot finish writing the file.
     void Close();
 
@@ -73,7 +74,7 @@ private:
     };
     std::filesystem::path file_;
     std::unique_ptr<sqlite3, Closer> db_;
-    std::function<bool()> interruptCheck_;
+    StopCheck interruptCheck_;
 };
 
 // The message of an SQLite failure of file, naming a full disk plainly.

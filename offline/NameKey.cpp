@@ -1,4 +1,4 @@
-#include "NameKey.h"
+#include "offline/NameKey.h"
 
 #include <stdexcept>
 #include <unicode/bytestream.h>
@@ -31,8 +31,8 @@ std::string NameKey(std::string_view utf8) {
     folded.reserve(utf8.size());
     icu::StringByteSink<std::string> sink(&folded);
     UErrorCode status = U_ZERO_ERROR;
-    Folding().normalizeUTF8(0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), sink,
-                            nullptr, status);
+    Folding().normalizeUTF8(
+        0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), sink, nullptr, status);
     if (U_FAILURE(status))
         throw std::runtime_error(std::string("A name cannot be normalised: ") + u_errorName(status));
 

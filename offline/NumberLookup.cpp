@@ -1,7 +1,7 @@
-#include "NumberLookup.h"
+#include "offline/NumberLookup.h"
 
-#include "CheckDigit.h"
-#include "Cp932Text.h"
+#include "offline/CheckDigit.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 // A row's corporate number looked up in the local index.
 
-#include "CorpIndex.h"
-#include "RowReport.h"
+#include "offline/CorpIndex.h"
+#include "offline/RowReport.h"
 
 #include <string>
 #include <string_view>

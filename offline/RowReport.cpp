@@ -1,26 +1,30 @@
-#include "RowReport.h"
+#include "offline/RowReport.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <array>
 
 namespace quorrel {
 
 const std::string& LookupStateText(LookupState state) {
-    static const std::array<std::string, kLookupStateCount> texts = {
-        cp932::FromUtf8("一致"),     cp932::FromUtf8("一致（閉鎖）"), cp932::FromUtf8("複数候補"),
-        cp932::FromUtf8("該当なし"), cp932::FromUtf8("番号一致"),     cp932::FromUtf8("番号なし"),
+    static const std::array<std::string, kLookupStateCount> kTexts = {
+        cp932::FromUtf8("一致"),
+        cp932::FromUtf8("一致（閉鎖）"),
+        cp932::FromUtf8("複数候補"),
+        cp932::FromUtf8("該当なし"),
+        cp932::FromUtf8("番号一致"),
+        cp932::FromUtf8("番号なし"),
         cp932::FromUtf8("対象外"),
     };
-    return texts[static_cast<std::size_t>(state)];
+    return kTexts[static_cast<std::size_t>(state)];
 }
 
 std::string ClosedNote(const Corporation& corporation) {
-    static const std::string closed = cp932::FromUtf8("閉鎖 ");
-    static const std::string successor = cp932::FromUtf8(" 承継 ");
-    std::string note = closed + cp932::FromUtf8(corporation.closeDate);
+    static const std::string kClosed = cp932::FromUtf8("閉鎖 ");
+    static const std::string kSuccessor = cp932::FromUtf8(" 承継 ");
+    std::string note = kClosed + cp932::FromUtf8(corporation.closeDate);
     if (corporation.successor)
-        note += successor + FormatCorporateNumber(*corporation.successor);
+        note += kSuccessor + FormatCorporateNumber(*corporation.successor);
     return note;
 }
 

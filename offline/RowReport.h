@@ -3,7 +3,7 @@
 // What became of one row of a run, as the report file tells it: a state, the number of candidates
 // and a note. Texts are cp932.
 
-#include "Corporation.h"
+#include "offline/Corporation.h"
 
 #include <optional>
 #include <string>

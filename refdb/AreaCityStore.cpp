@@ -1,6 +1,6 @@
-#include "AreaCityStore.h"
+#include "refdb/AreaCityStore.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -141,8 +141,9 @@ public:
     }
 
     void Bind(int index, const std::string& utf8) {
-        if (sqlite3_bind_text(statement_.get(), index, utf8.data(), static_cast<int>(utf8.size()),
-                              SQLITE_TRANSIENT) != SQLITE_OK)
+        if (sqlite3_bind_text(
+                statement_.get(), index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) !=
+            SQLITE_OK)
             Fail();
     }
 

@@ -30,7 +30,7 @@ fi
 if [ "$set_name" = test ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     xvfb xauth dbus
     lintian desktop-file-utils appstream
     # the accessibility bus and its Python client, for the test that reads the window as a screen reader does

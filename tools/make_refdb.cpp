@@ -120,8 +120,11 @@ void InsertRows(sqlite3* db, const Table& table) {
             const int index = static_cast<int>(i) + 1;
             const int rc = table.columns[i] == "AreaKey"
                                ? sqlite3_bind_int64(insert.get(), index, std::stoll(row[i]))
-                               : sqlite3_bind_text(insert.get(), index, row[i].data(),
-                                                   static_cast<int>(row[i].size()), SQLITE_TRANSIENT);
+                               : sqlite3_bind_text(insert.get(),
+                                                   index,
+                                                   row[i].data(),
+                                                   static_cast<int>(row[i].size()),
+                                                   SQLITE_TRANSIENT);
             if (rc != SQLITE_OK)
                 throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
         }

@@ -1,4 +1,4 @@
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -131,7 +131,8 @@ std::u32string DecodeCp932(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
     ConvertLeniently(
-        Cp932ToUtf32(), text,
+        Cp932ToUtf32(),
+        text,
         [&out](std::string_view utf32) {
             // The buffer holds whole characters: its size is a multiple of 4.
             for (std::size_t i = 0; i + 4 <= utf32.size(); i += 4) {
@@ -247,7 +248,9 @@ std::string FromUtf8(std::string_view utf8, bool& lost) {
     std::string out;
     out.reserve(utf8.size());
     ConvertLeniently(
-        Utf8ToCp932(), utf8, [&out](std::string_view cp932) { out.append(cp932); },
+        Utf8ToCp932(),
+        utf8,
+        [&out](std::string_view cp932) { out.append(cp932); },
         [&out, &lost, utf8](std::size_t pos) {
             // A character without a cp932 form, or a malformed sequence: one "?" for it.
             out += '?';

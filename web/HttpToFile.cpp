@@ -1,8 +1,9 @@
 // HttpGetToFile and HttpPostToFile over libcurl: one request per call, the body streamed into a
 // file, a cookie store shared by every request of the process.
 
-#include "SiteAddress.h"
-#include "Unicommon.h"
+#include "web/SiteAddress.h"
+#include "web/SystemFile.h"
+#include "web/Unicommon.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <strings.h>
-#include <system_error>
 
 namespace quorrel {
 namespace {
@@ -105,10 +105,6 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string SystemReason(int error) {
-    return std::error_code(error, std::system_category()).message();
-}
 
 // Receives one response into a file beside the target ("<name>.part"), opened when the final
 // response's headers are complete (not for a redirect that curl follows), and written window by
@@ -278,7 +274,7 @@ EasyHandle NewRequest(const std::string& url, const std::string& cookieText,
 // Runs the request to its end, asking abandon between waits so that a stop request is honoured
 // within a fraction of a second in every phase (name lookup, connect, TLS, transfer). Returns how the
 // transfer ended; CURLE_ABORTED_BY_CALLBACK when it was abandoned.
-CURLcode Run(CURL* easy, const AbandonCheck& abandon) {
+CURLcode Run(CURL* easy, const StopCheck& abandon) {
     MultiHandle multi(curl_multi_init());
     if (!multi)
         throw std::runtime_error("The HTTP library (libcurl) could not start a request.");
@@ -311,7 +307,7 @@ CURLcode Run(CURL* easy, const AbandonCheck& abandon) {
 } // namespace
 
 HttpResult HttpGetToFile(const std::string& url, const std::filesystem::path& filePath,
-                         const std::string& cookieText, const AbandonCheck& abandon,
+                         const std::string& cookieText, const StopCheck& abandon,
                          std::chrono::milliseconds timeLimit) {
     EasyHandle easy = NewRequest(url, cookieText, timeLimit);
     BodyToFile sink(easy.get(), filePath);
@@ -321,7 +317,7 @@ HttpResult HttpGetToFile(const std::string& url, const std::filesystem::path& fi
 }
 
 HttpResult HttpPostToFile(const std::string& body, const std::filesystem::path& filePath,
-                          const std::string& path, const std::string& cookieText, const AbandonCheck& abandon,
+                          const std::string& path, const std::string& cookieText, const StopCheck& abandon,
                           std::chrono::milliseconds timeLimit) {
     const SiteAddress& site = CurrentSite();
     // Always the site's own host and port: the base URL without its "/" and then the path.

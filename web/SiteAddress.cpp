@@ -1,4 +1,4 @@
-#include "SiteAddress.h"
+#include "web/SiteAddress.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -9,8 +9,8 @@
 namespace quorrel {
 
 struct SiteAddress {
-    std::string baseUrl;  // "https://" + host (+ ":" + port) + "/"
-    std::string host;     // host name only
+    std::string baseUrl; // "https://" + host (+ ":" + port) + "/"
+    std::string host;    // host name only
     int port = 443;
     std::string caBundle; // empty: the system's store
 };

@@ -1,6 +1,6 @@
-#include "Unicommon.h"
+#include "web/Unicommon.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <array>
 

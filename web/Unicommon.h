@@ -3,9 +3,10 @@
 // Text helpers for page lines and list cells, and the two HTTP operations that fetch pages of the
 // site into a file. Texts are cp932 byte strings.
 
+#include "web/StopCheck.h"
+
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,9 +19,6 @@ std::string StripTags(std::string_view text);
 // Turns full-width digits, parentheses, the ideographic space, the two hyphens and the ASCII "?"
 // into ASCII (16 fixed replacements, character-aware).
 std::string NarrowDigitsAndSigns(std::string_view text);
-
-// Asked between the pieces of a transfer; returning true abandons the request.
-using AbandonCheck = std::function<bool()>;
 
 // How one request went.
 enum class HttpResult {
@@ -51,15 +49,16 @@ inline constexpr long kMaxRedirects = 5;
 
 // GET of an absolute URL. The body goes to filePath, window by window: of each 1000 bytes only those
 // before a zero byte are kept. filePath is replaced only by a complete response; on every other end
-// it is left as it was. Throws ResponseFileError when the body cannot be stored.
+// it is left as it was. abandon is asked between the pieces of the transfer: true abandons the
+// request. Throws ResponseFileError when the body cannot be stored.
 HttpResult HttpGetToFile(const std::string& url, const std::filesystem::path& filePath,
-                         const std::string& cookieText, const AbandonCheck& abandon = {},
+                         const std::string& cookieText, const StopCheck& abandon = {},
                          std::chrono::milliseconds timeLimit = kRequestTimeLimit);
 
 // POST of a form body to a path of the site ("/kensaku-kekka.html"); otherwise as HttpGetToFile.
 HttpResult HttpPostToFile(const std::string& body, const std::filesystem::path& filePath,
                           const std::string& path, const std::string& cookieText,
-                          const AbandonCheck& abandon = {},
+                          const StopCheck& abandon = {},
                           std::chrono::milliseconds timeLimit = kRequestTimeLimit);
 
 } // namespace quorrel

@@ -14,8 +14,9 @@
 // The register's texts: legal forms before and after the name, Latin names in full width, namesakes in
 // one city, closed (20 %) and hidden (1 %) corporations, a few abroad; valid check digits.
 
-#include "BulkFixture.h"
-#include "Cp932Text.h"
+#include "tests/support/BulkFixture.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 #include <array>
@@ -131,11 +132,23 @@ const std::vector<std::string> kFirst = {"山", "川", "田", "大", "小", "中
 const std::vector<std::string> kFirstReading = {"ヤマ", "カワ",   "タ",     "オオ", "コ",   "ナカ", "ヒガシ",
                                                 "ニシ", "ミナミ", "キタ",   "シン", "タカ", "モト", "マツ",
                                                 "タケ", "ウメ",   "サクラ", "アオ", "アカ", "シロ"};
-const std::vector<std::string> kSecond = {"田", "野", "原", "島", "川", "井", "村", "林",
-                                          "森", "沢", "岡", "崎", "谷", "宮", "浜"};
-const std::vector<std::string> kSecondReading = {"ダ",   "ノ",   "ハラ",   "ジマ", "カワ",
-                                                 "イ",   "ムラ", "バヤシ", "モリ", "サワ",
-                                                 "オカ", "ザキ", "タニ",   "ミヤ", "ハマ"};
+const std::vector<std::string> kSecond = {
+    "田", "野", "原", "島", "川", "井", "村", "林", "森", "沢", "岡", "崎", "谷", "宮", "浜"};
+const std::vector<std::string> kSecondReading = {"ダ",
+                                                 "ノ",
+                                                 "ハラ",
+                                                 "ジマ",
+                                                 "カワ",
+                                                 "イ",
+                                                 "ムラ",
+                                                 "バヤシ",
+                                                 "モリ",
+                                                 "サワ",
+                                                 "オカ",
+                                                 "ザキ",
+                                                 "タニ",
+                                                 "ミヤ",
+                                                 "ハマ"};
 const std::vector<std::string> kMiddleHead = {"アル", "ベル", "カル", "ダイ", "エム", "フジ", "ギン",
                                               "ハル", "イン", "ジェ", "ノア", "ルナ", "ソル", "ミラ",
                                               "リオ", "テラ", "ケイ", "ユニ", "オル", "ネオ"};
@@ -279,16 +292,30 @@ const std::vector<std::string> kLatinHead = {
     "ＡＬＰＨＡ", "ＢＥＴＡ",   "ＮＥＸＴ",       "ＧＬＯＢＡＬ", "ＲＯＹＡＬ", "ＧＲＥＥＮ", "ＢＬＵＥ",
     "ＳＵＮ",     "ＳＴＡＲ",   "ＰＲＩＭＥ",     "ＵＮＩＴＥＤ", "ＦＩＲＳＴ", "ＮＥＷ",     "ＧＲＡＮＤ",
     "ＳＭＡＲＴ", "ＴＯＴＡＬ", "ＰＡＣＩＦＩＣ", "ＡＳＩＡ",     "ＥＵＲＯ",   "ＮＯＲＴＨ"};
-const std::vector<std::string> kLatinTail = {
-    "ＴＲＡＤＩＮＧ",     "ＳＹＳＴＥＭＳ",       "ＪＡＰＡＮ",   "ＨＯＬＤＩＮＧＳ",
-    "ＳＥＲＶＩＣＥ",     "ＣＯＮＳＵＬＴＩＮＧ", "ＤＥＳＩＧＮ", "ＰＡＲＴＮＥＲＳ",
-    "ＳＯＬＵＴＩＯＮＳ", "ＭＥＤＩＡ",           "ＦＯＯＤＳ",   "ＭＯＴＯＲＳ",
-    "ＬＯＧＩＳＴＩＣＳ", "ＣＡＰＩＴＡＬ",       "ＳＴＵＤＩＯ", "ＰＲＯＤＵＣＴＳ"};
+const std::vector<std::string> kLatinTail = {"ＴＲＡＤＩＮＧ",
+                                             "ＳＹＳＴＥＭＳ",
+                                             "ＪＡＰＡＮ",
+                                             "ＨＯＬＤＩＮＧＳ",
+                                             "ＳＥＲＶＩＣＥ",
+                                             "ＣＯＮＳＵＬＴＩＮＧ",
+                                             "ＤＥＳＩＧＮ",
+                                             "ＰＡＲＴＮＥＲＳ",
+                                             "ＳＯＬＵＴＩＯＮＳ",
+                                             "ＭＥＤＩＡ",
+                                             "ＦＯＯＤＳ",
+                                             "ＭＯＴＯＲＳ",
+                                             "ＬＯＧＩＳＴＩＣＳ",
+                                             "ＣＡＰＩＴＡＬ",
+                                             "ＳＴＵＤＩＯ",
+                                             "ＰＲＯＤＵＣＴＳ"};
 const std::vector<std::string> kDistricts = {
     "本町", "栄町", "中央", "緑町", "旭町",   "幸町", "大手町", "丸の内", "駅前", "港町", "元町",   "新町",
     "南町", "北町", "東町", "西町", "桜木町", "宮前", "山手",   "松原",   "若葉", "日吉", "朝日町", "錦町"};
-const std::vector<std::string> kAbroad = {"アメリカ合衆国カリフォルニア州", "大韓民国ソウル特別市",
-                                          "シンガポール共和国", "中華人民共和国上海市", "英国ロンドン"};
+const std::vector<std::string> kAbroad = {"アメリカ合衆国カリフォルニア州",
+                                          "大韓民国ソウル特別市",
+                                          "シンガポール共和国",
+                                          "中華人民共和国上海市",
+                                          "英国ロンドン"};
 
 struct LegalForm {
     std::string text;
@@ -324,9 +351,12 @@ std::string FullWidthDigits(long value) {
 
 std::string Date(Random& random, int fromYear, int toYear) {
     char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d",
+    std::snprintf(text,
+                  sizeof text,
+                  "%04d-%02d-%02d",
                   fromYear + static_cast<int>(random.Below(toYear - fromYear + 1)),
-                  1 + static_cast<int>(random.Below(12)), 1 + static_cast<int>(random.Below(28)));
+                  1 + static_cast<int>(random.Below(12)),
+                  1 + static_cast<int>(random.Below(28)));
     return text;
 }
 
@@ -419,8 +449,12 @@ public:
         auto& serial = serials_[office - 1000];
         serial += 1 + random_.Below(3);
         char base[32];
-        std::snprintf(base, sizeof base, "%04d%02d%06d", office % 10000,
-                      static_cast<int>(random_.Below(3)) + 1, static_cast<int>(serial % 1000000));
+        std::snprintf(base,
+                      sizeof base,
+                      "%04d%02d%06d",
+                      office % 10000,
+                      static_cast<int>(random_.Below(3)) + 1,
+                      static_cast<int>(serial % 1000000));
         // Some 100,000 serials an office at most: no two corporations share a number.
         return quorrel::test::CorporateNumber(base);
     }
@@ -605,9 +639,19 @@ private:
             // 丸の内１丁目２番３号 -> 丸の内1-2-3
             const std::string& narrow = street;
             std::string out;
-            const std::vector<std::pair<std::string, std::string>> swaps = {
-                {"０", "0"}, {"１", "1"}, {"２", "2"}, {"３", "3"},   {"４", "4"}, {"５", "5"}, {"６", "6"},
-                {"７", "7"}, {"８", "8"}, {"９", "9"}, {"丁目", "-"}, {"番", "-"}, {"号", ""}};
+            const std::vector<std::pair<std::string, std::string>> swaps = {{"０", "0"},
+                                                                            {"１", "1"},
+                                                                            {"２", "2"},
+                                                                            {"３", "3"},
+                                                                            {"４", "4"},
+                                                                            {"５", "5"},
+                                                                            {"６", "6"},
+                                                                            {"７", "7"},
+                                                                            {"８", "8"},
+                                                                            {"９", "9"},
+                                                                            {"丁目", "-"},
+                                                                            {"番", "-"},
+                                                                            {"号", ""}};
             for (std::size_t i = 0; i < narrow.size();) {
                 bool swapped = false;
                 for (const auto& [from, to] : swaps) {
@@ -652,8 +696,8 @@ private:
             std::swap(lines[i - 1], lines[random_.Below(i)]);
         // The number column must hold a number within the lines a preview shows, as the start of a run
         // checks.
-        const auto numberRow = std::find_if(lines.begin(), lines.end(),
-                                            [](const std::string& line) { return line.starts_with(",,"); });
+        const auto numberRow = std::find_if(
+            lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with(",,"); });
         if (numberRow != lines.end())
             std::iter_swap(lines.begin(), numberRow);
         std::string text = quorrel::cp932::FromUtf8("会社名,住所,法人番号") + "\r\n";

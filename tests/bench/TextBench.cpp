@@ -1,8 +1,9 @@
 // Cost of the list preview for a small and a huge list, and throughput of the text helpers.
 
-#include "Cp932Text.h"
-#include "ListFile.h"
-#include "Unicommon.h"
+#include "engine/ListFile.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
+#include "web/Unicommon.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -79,15 +80,12 @@ BENCHMARK(BM_StripTags);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const fs::path folder = fs::temp_directory_path() / ("quorrel-text-bench-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const quorrel::test::TemporaryFolder folder;
     g_smallList = folder / "small.csv";
     g_hugeList = folder / "huge.csv";
     WriteList(g_smallList, 1024);
     WriteList(g_hugeList, std::size_t{1024} * 1024 * 1024);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     return 0;
 }

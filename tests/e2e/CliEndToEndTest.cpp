@@ -1,9 +1,10 @@
 // quorrel-cli as a user runs it: the built binary, a list file, the stand-in of the site.
 
-#include "CliProcess.h"
-#include "Cp932Text.h"
-#include "InstanceLock.h"
-#include "StandInSite.h"
+#include "engine/InstanceLock.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/StandInSite.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,30 +30,21 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::ClosedPort;
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadBytes;
 
 class CliRun : public testing::Test {
 protected:
     static void SetUpTestSuite() { test::StandInSite::Shared(); }
 
     void SetUp() override {
-        folder_ =
-            fs::path(testing::TempDir()) / ("cli-e2e-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
         fs::create_directories(folder_ / "db");
         fs::copy_file(QUORREL_TEST_REFDB, folder_ / "db" / "qrl_data.db");
         env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
-                {"XDG_RUNTIME_DIR", folder_.string()}, // the instance lock of this test only
+                {"XDG_RUNTIME_DIR", folder_.Path().string()}, // the instance lock of this test only
                 {"QUORREL_SITE_URL", Site().BaseUrl()},
                 {"QUORREL_CA_BUNDLE", Site().CaBundle().string()}};
         Site().Reset();
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     static test::StandInSite& Site() { return test::StandInSite::Shared(); }
 
@@ -65,7 +57,7 @@ protected:
 
     // Starts the batch tool with arguments, behind launcher (a program and its arguments) when given.
     pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {}) {
-        test::CliLaunch launch = test::LaunchIn(folder_, QUORREL_CLI, arguments, env_);
+        test::CliLaunch launch = test::LaunchIn(folder_.Path(), QUORREL_CLI, arguments, env_);
         launch.launcher = launcher;
         const pid_t pid = test::StartProcess(launch);
         EXPECT_GT(pid, 0) << "cannot start " << QUORREL_CLI;
@@ -85,8 +77,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
-            posix_spawn_file_actions_addopen(&actions, fd, (folder_ / "setup.txt").c_str(),
-                                             O_WRONLY | O_CREAT | O_APPEND, 0644);
+            posix_spawn_file_actions_addopen(
+                &actions, fd, (folder_ / "setup.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         pid_t pid = -1;
         const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -102,7 +94,7 @@ protected:
         return Site().BaseUrl() + "henkorireki-johoto.html?selHouzinNo=" + number;
     }
 
-    fs::path folder_;
+    const test::TemporaryFolder folder_;
     std::map<std::string, std::string> env_;
 };
 
@@ -116,8 +108,15 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
                            ",,８１０００００００１３４４\r\n"                    // detail, full-width digits
                            "名前だけ,,9999999999999\r\n"); // detail of an unknown number
     std::ofstream(folder_ / "out.csv") << "an earlier output that is replaced";
-    EXPECT_EQ(Run({"--name-col", "0", "--address-col=1", "--number-col", "2", "--report", Path("report.csv"),
-                   list.string(), Path("out")}),
+    EXPECT_EQ(Run({"--name-col",
+                   "0",
+                   "--address-col=1",
+                   "--number-col",
+                   "2",
+                   "--report",
+                   Path("report.csv"),
+                   list.string(),
+                   Path("out")}),
               0)
         << Stderr();
     EXPECT_EQ(Output(),
@@ -131,11 +130,12 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
                   "\"9999999999999\",\"名前だけ\",\"\",\"" +
                   Url("9999999999999") + "\"\r\n");
     // Online, how many results had the name is not known.
-    EXPECT_EQ(Output("report.csv"), "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
-                                    "\"2\",\"一致\",\"5100000003046\",\"\",\"\"\r\n"
-                                    "\"3\",\"該当なし\",\"1111111111111\",\"\",\"\"\r\n"
-                                    "\"5\",\"番号一致\",\"8100000001344\",\"\",\"\"\r\n"
-                                    "\"6\",\"番号なし\",\"9999999999999\",\"\",\"\"\r\n");
+    EXPECT_EQ(Output("report.csv"),
+              "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
+              "\"2\",\"一致\",\"5100000003046\",\"\",\"\"\r\n"
+              "\"3\",\"該当なし\",\"1111111111111\",\"\",\"\"\r\n"
+              "\"5\",\"番号一致\",\"8100000001344\",\"\",\"\"\r\n"
+              "\"6\",\"番号なし\",\"9999999999999\",\"\",\"\"\r\n");
     EXPECT_NE(Stderr().find("データ取得の準備中です。しばらくお待ちください。\n"), std::string::npos);
     EXPECT_NE(Stderr().find("電話番号リストより 5件/5件 処理中...\n"), std::string::npos);
     EXPECT_NE(Stderr().find("一致 1件 / 該当なし 1件 / 番号一致 1件 / 番号なし 1件\n"), std::string::npos);
@@ -146,13 +146,22 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
 TEST_F(CliRun, ReportSaysWhenTheSiteGaveNoAnswer) {
     env_["QUORREL_SITE_URL"] = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     const auto list = List("n,a,c\n名前だけ,,\nあ,東京都港区,\n,,2100000001011\n");
-    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", "--number-col", "2", "--report",
-                   Path("report.csv"), list.string(), Path("out.csv")}),
+    EXPECT_EQ(Run({"--name-col",
+                   "0",
+                   "--address-col",
+                   "1",
+                   "--number-col",
+                   "2",
+                   "--report",
+                   Path("report.csv"),
+                   list.string(),
+                   Path("out.csv")}),
               5);
-    EXPECT_EQ(Output("report.csv"), "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
-                                    "\"2\",\"対象外\",\"\",\"\",\"会社名と住所、または法人番号がない\"\r\n"
-                                    "\"3\",\"該当なし\",\"\",\"\",\"応答なし\"\r\n"
-                                    "\"4\",\"番号なし\",\"2100000001011\",\"\",\"応答なし\"\r\n");
+    EXPECT_EQ(Output("report.csv"),
+              "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
+              "\"2\",\"対象外\",\"\",\"\",\"会社名と住所、または法人番号がない\"\r\n"
+              "\"3\",\"該当なし\",\"\",\"\",\"応答なし\"\r\n"
+              "\"4\",\"番号なし\",\"2100000001011\",\"\",\"応答なし\"\r\n");
 }
 
 TEST_F(CliRun, UnreachableSiteEndsTheRun) {
@@ -162,27 +171,31 @@ TEST_F(CliRun, UnreachableSiteEndsTheRun) {
     const std::string searched = "\"\",\"あ\",\"東京都港区\",\"\"\r\n";
     const std::string unsearched = "\"\",\"名前だけ\",\"\",\"\"\r\n";
     const struct {
-        const char* what;
+        const char* name;
         const char* columns; // --number-col, or none
         std::string list;
         std::string output;
     } cases[] = {
-        {"number rows", "2",
+        {"NumberRows",
+         "2",
          "n,a,c\n名前だけ,,\n,,2100000001011\n,,7100000001048\n名前だけ,,\n,,2100000001085\n,,"
          "7100000001122\n",
          unsearched + "\"2100000001011\",\"\",\"\",\"\"\r\n\"7100000001048\",\"\",\"\",\"\"\r\n" +
              unsearched + "\"2100000001085\",\"\",\"\",\"\"\r\n"},
-        {"searched rows", nullptr, "n,a\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\n",
+        {"SearchedRows",
+         nullptr,
+         "n,a\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\nあ,東京都港区\n",
          searched + searched + searched},
-        {"one searched row", nullptr, "n,a\nあ,東京都港区\n名前だけ,\n", searched + unsearched},
+        {"OneSearchedRow", nullptr, "n,a\nあ,東京都港区\n名前だけ,\n", searched + unsearched},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::vector<std::string> arguments{"--name-col", "0", "--address-col", "1"};
         if (c.columns != nullptr)
             arguments.insert(arguments.end(), {"--number-col", c.columns});
         arguments.insert(arguments.end(), {List(c.list).string(), Path("out.csv")});
-        EXPECT_EQ(Run(arguments), 5) << c.what;
-        EXPECT_EQ(Output(), kHeader + c.output) << c.what;
+        EXPECT_EQ(Run(arguments), 5);
+        EXPECT_EQ(Output(), kHeader + c.output);
         EXPECT_NE(Stderr().find("サイトへのアクセスができませんでした。"), std::string::npos) << Stderr();
     }
 }
@@ -192,17 +205,24 @@ TEST_F(CliRun, OddNumberCellsGoToTheSiteAsTheyAre) {
     // number: no row takes another corporation's data, and the run goes on to the real number at the
     // end.
     const struct {
+        const char* name;
         const char* cell;   // UTF-8
         const char* number; // as the row is written
         const char* query;  // what the site receives
     } cells[] = {
-        {"1234 5678 90123", "1234 5678 90123", "1234%205678%2090123"},
-        {"１２３４　５６７８", "1234 5678", "1234%205678"},
-        {"未登録 確認中", "未登録 確認中", "%E6%9C%AA%E7%99%BB%E9%8C%B2%20%E7%A2%BA%E8%AA%8D%E4%B8%AD"},
-        {"#", "#", "%23"},
-        {"&selHouzinNo=2100000001011", "&selHouzinNo=2100000001011", "%26selHouzinNo%3D2100000001011"},
-        {"2100000001011#1", "2100000001011#1", "2100000001011%231"},
-        {"%32", "%32", "%2532"},
+        {"SpacedDigits", "1234 5678 90123", "1234 5678 90123", "1234%205678%2090123"},
+        {"FullWidthDigitsAndSpace", "１２３４　５６７８", "1234 5678", "1234%205678"},
+        {"Words",
+         "未登録 確認中",
+         "未登録 確認中",
+         "%E6%9C%AA%E7%99%BB%E9%8C%B2%20%E7%A2%BA%E8%AA%8D%E4%B8%AD"},
+        {"HashSign", "#", "#", "%23"},
+        {"QueryParameter",
+         "&selHouzinNo=2100000001011",
+         "&selHouzinNo=2100000001011",
+         "%26selHouzinNo%3D2100000001011"},
+        {"NumberWithFragment", "2100000001011#1", "2100000001011#1", "2100000001011%231"},
+        {"PercentEscape", "%32", "%32", "%2532"},
     };
     std::string list;
     std::string expected = kHeader;
@@ -216,10 +236,12 @@ TEST_F(CliRun, OddNumberCellsGoToTheSiteAsTheyAre) {
     EXPECT_EQ(Run({"--no-header", "--number-col", "2", List(list).string(), Path("out.csv")}), 0) << Stderr();
     EXPECT_EQ(Output(), expected);
     const std::string requests = Site().Requests();
-    for (const auto& c : cells)
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.name);
         EXPECT_NE(requests.find(std::string("\"/henkorireki-johoto.html?selHouzinNo=") + c.query + "\""),
                   std::string::npos)
             << c.cell;
+    }
     EXPECT_EQ(Site().Violations(), std::vector<std::string>{});
 }
 
@@ -268,24 +290,37 @@ TEST_F(CliRun, ChecksBeforeARunAsTheWindowDoes) {
     List("会社名,住所,法人番号\nあおば,東京都,\nさくら,大阪府,0\n");
     const std::string list = Path("list.csv");
     const struct {
+        const char* name;
         std::vector<std::string> arguments;
         int exitCode;
         std::string message;
     } cases[] = {
-        {{}, 2, "LIST_FILE"},
-        {{"--bogus", list, Path("o")}, 2, "--bogus"},
-        {{"--name-col", "x", list, Path("o")}, 2, "column number"},
-        {{"--number-col", "2", list, Path("o")}, 2, "法人番号項目の関連付け設定が正しくありません。"},
-        {{"--name-col", "0", list, Path("o")},
+        {"NoArguments", {}, 2, "LIST_FILE"},
+        {"UnknownOption", {"--bogus", list, Path("o")}, 2, "--bogus"},
+        {"ColumnNotANumber", {"--name-col", "x", list, Path("o")}, 2, "column number"},
+        {"NumberColumnEmpty",
+         {"--number-col", "2", list, Path("o")},
+         2,
+         "法人番号項目の関連付け設定が正しくありません。"},
+        {"AddressRoleMissing",
+         {"--name-col", "0", list, Path("o")},
          2,
          "企業名または住所項目の関連付けが未設定です。\n各列の関連付け設定を行ってください。"},
-        {{"--name-col", "0", "--address-col", "3", list, Path("o")}, 2, "no column 3"},
-        {{"--name-col", "0", "--address-col", "1", list, Path("LIST")},
+        {"ColumnOutsideTheList",
+         {"--name-col", "0", "--address-col", "3", list, Path("o")},
+         2,
+         "no column 3"},
+        {"OutputIsTheList",
+         {"--name-col", "0", "--address-col", "1", list, Path("LIST")},
          2,
          "リストファイルと同じファイル名は指定できません。"},
-        {{"--name-col", "0", "--address-col", "1", Path("none.csv"), Path("o")}, 3, "none.csv"},
+        {"ListMissing",
+         {"--name-col", "0", "--address-col", "1", Path("none.csv"), Path("o")},
+         3,
+         "none.csv"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(Run(c.arguments), c.exitCode) << testing::PrintToString(c.arguments);
         EXPECT_NE(Stderr().find(c.message), std::string::npos) << Stderr();
     }
@@ -312,10 +347,11 @@ TEST_F(CliRun, ANameThatLosesACharacterIsNotSearched) {
     std::ofstream(list, std::ios::binary) << "会社名,住所\n株式会社あお𠮷ば商事,東京都千代田区丸の内\n"
                                              "株式会社あおば商事,東京都𠮷田町\n";
     EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 0) << Stderr();
-    EXPECT_EQ(Output(), kHeader +
-                            "\"\",\"株式会社あおば商事\",\"東京都千代田区丸の内\",\"\"\r\n"
-                            "\"2100000001011\",\"株式会社あおば商事\",\"東京都田町\",\"" +
-                            Url("2100000001011") + "\"\r\n");
+    EXPECT_EQ(Output(),
+              kHeader +
+                  "\"\",\"株式会社あおば商事\",\"東京都千代田区丸の内\",\"\"\r\n"
+                  "\"2100000001011\",\"株式会社あおば商事\",\"東京都田町\",\"" +
+                  Url("2100000001011") + "\"\r\n");
     EXPECT_NE(Stderr().find("1 row was not searched"), std::string::npos) << Stderr();
     const std::string requests = Site().Requests();
     EXPECT_EQ(requests.find("kensaku-kekka"), requests.rfind("kensaku-kekka")) << "one search only";
@@ -352,14 +388,25 @@ TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
     // another CA, and then only the bundle counts.
     const std::vector<std::string> isolated{"unshare", "--mount", "--map-root-user"};
     std::vector<std::string> probe = isolated;
-    probe.insert(probe.end(), {"sh", "-c", "mount --bind \"$0\" \"$0\"", folder_.string()});
+    probe.insert(probe.end(), {"sh", "-c", "mount --bind \"$0\" \"$0\"", folder_.Path().string()});
     if (RunProgram(probe) != 0)
         GTEST_SKIP() << "no mount namespace can be made here (unshare --mount --map-root-user)";
 
     // Another CA, under a name of its own (a CA of the stand-in's name would hide the stand-in's).
     const fs::path other = folder_ / "other-ca.pem";
-    ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                          "/CN=Quorrel other test CA", "-keyout", (folder_ / "other-ca.key").string(), "-out",
+    ASSERT_EQ(RunProgram({"openssl",
+                          "req",
+                          "-x509",
+                          "-newkey",
+                          "rsa:2048",
+                          "-nodes",
+                          "-days",
+                          "2",
+                          "-subj",
+                          "/CN=Quorrel other test CA",
+                          "-keyout",
+                          (folder_ / "other-ca.key").string(),
+                          "-out",
                           other.string()}),
               0);
     // Debian's libcurl reads its CA folder and, from the same folder, its default bundle file; the
@@ -374,8 +421,8 @@ TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
     launcher.insert(launcher.end(),
                     {"sh", "-c", "mount --bind \"$0\" /etc/ssl/certs && exec \"$@\"", certs.string()});
     const auto list = List(",,2100000001011\n");
-    const std::vector<std::string> arguments{"--no-header", "--number-col", "2", list.string(),
-                                             Path("out.csv")};
+    const std::vector<std::string> arguments{
+        "--no-header", "--number-col", "2", list.string(), Path("out.csv")};
 
     env_.erase("QUORREL_CA_BUNDLE"); // the system's store: its folder vouches for the stand-in
     EXPECT_EQ(Wait(Spawn(arguments, launcher)), 0) << Stderr();
@@ -388,7 +435,7 @@ TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
 
 TEST_F(CliRun, OnlyOneInstanceRuns) {
     const auto list = List("a,b\n");
-    ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
     InstanceLock window;
     ASSERT_TRUE(window.Acquired());
     EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 1);

@@ -1,9 +1,10 @@
 // quorrel-cli --import and --index-info as a user runs them, on small fictional bulk files.
 
-#include "BulkFixture.h"
-#include "CliProcess.h"
-#include "Cp932Text.h"
-#include "InstanceLock.h"
+#include "engine/InstanceLock.h"
+#include "tests/support/BulkFixture.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <chrono>
 #include <csignal>
@@ -29,8 +30,15 @@ std::vector<BulkLine> Corporations(int count, int firstNumber = 1) {
     for (int i = 0; i < count; ++i) {
         char base[13];
         std::snprintf(base, sizeof base, "%012d", firstNumber + i);
-        lines.emplace_back(i + 1, CorporateNumber(base), "01", "株式会社テスト商事" + std::to_string(i),
-                           "東京都", "千代田区", "丸の内１丁目" + std::to_string(i) + "番", "13", "101");
+        lines.emplace_back(i + 1,
+                           CorporateNumber(base),
+                           "01",
+                           "株式会社テスト商事" + std::to_string(i),
+                           "東京都",
+                           "千代田区",
+                           "丸の内１丁目" + std::to_string(i) + "番",
+                           "13",
+                           "101");
     }
     return lines;
 }
@@ -38,17 +46,12 @@ std::vector<BulkLine> Corporations(int count, int firstNumber = 1) {
 class CliIndex : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ =
-            fs::path(testing::TempDir()) / ("cli-index-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
         fs::create_directories(folder_ / "db");
         // The site's own address, whatever other tests of this program have set.
         env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
-                {"XDG_RUNTIME_DIR", folder_.string()},
+                {"XDG_RUNTIME_DIR", folder_.Path().string()},
                 {"QUORREL_SITE_URL", "https://www.houjin-bangou.nta.go.jp/"}};
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     fs::path Index() const { return folder_ / "db" / "qrl_corp.db"; }
 
@@ -61,7 +64,7 @@ protected:
     // Starts the tool; a file size limit (bytes) stands in for a disk that fills.
     pid_t Start(const std::vector<std::string>& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt,
                 const std::vector<std::string>& launcher = {}) {
-        test::CliLaunch launch = test::LaunchIn(folder_, QUORREL_CLI, arguments, env_);
+        test::CliLaunch launch = test::LaunchIn(folder_.Path(), QUORREL_CLI, arguments, env_);
         launch.launcher = launcher;
         launch.fileSizeLimit = fileSizeLimit;
         fs::remove(launch.stdoutFile); // never read the run before's
@@ -80,7 +83,7 @@ protected:
     std::string Stdout() const { return test::ReadBytes(folder_ / "stdout.txt"); }
     std::string Stderr() const { return test::ReadBytes(folder_ / "stderr.txt"); }
 
-    fs::path folder_;
+    const test::TemporaryFolder folder_;
     std::map<std::string, std::string> env_;
 };
 
@@ -101,7 +104,9 @@ TEST_F(CliIndex, ImportThenIndexInfo) {
     EXPECT_EQ(Run({"--index-info"}), 0) << Stderr();
     const std::string info = Stdout();
     for (const char* part :
-         {"full file of     2026-11-30", "last diff of     2026-12-01", "corporations     7",
+         {"full file of     2026-11-30",
+          "last diff of     2026-12-01",
+          "corporations     7",
           "00_zenkoku_all_20261130.zip  full  2026-11-30  5 lines",
           "diff_20261201.zip  diff  2026-12-01  2 lines",
           "出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）",
@@ -121,17 +126,22 @@ TEST_F(CliIndex, RefusedAndInvalidImportsLeaveTheIndexAsItWas) {
     test::WriteBytes(notZip, "just text\r\n");
 
     const struct {
+        const char* name;
         std::vector<std::string> arguments;
         int exitCode;
         std::string message;
     } cases[] = {
-        {{"--import", Zip("diff_20261130.zip", Corporations(1)).string()}, 2, "is not newer than the index"},
-        {{"--import", truncated.string()}, 3, "is not a complete zip file"},
-        {{"--import", shortLine.string()}, 3, "diff_20261202.csv line 3: it has 2 fields"},
-        {{"--import", notZip.string()}, 3, "is not a zip file"},
-        {{"--import"}, 2, "--import needs at least one bulk file"},
+        {"OlderDiff",
+         {"--import", Zip("diff_20261130.zip", Corporations(1)).string()},
+         2,
+         "is not newer than the index"},
+        {"TruncatedZip", {"--import", truncated.string()}, 3, "is not a complete zip file"},
+        {"ShortLine", {"--import", shortLine.string()}, 3, "diff_20261202.csv line 3: it has 2 fields"},
+        {"TextNamedZip", {"--import", notZip.string()}, 3, "is not a zip file"},
+        {"NoFile", {"--import"}, 2, "--import needs at least one bulk file"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(Run(c.arguments), c.exitCode) << Stderr();
         EXPECT_TRUE(Holds(Stderr(), c.message)) << c.message << "\n" << Stderr();
         if (c.exitCode == 3) {
@@ -191,10 +201,20 @@ protected:
             {1, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内１丁目１番１号", "13", "101"},
             {2, kSakura1, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "梅田１丁目", "27", "127"},
             {3, kSakura2, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "中之島２丁目", "27", "127"},
-            {4, kKaede, "21", "かえで合資会社", "京都府", "京都市北区", "紫野", "26", "101", "",
+            {4,
+             kKaede,
+             "21",
+             "かえで合資会社",
+             "京都府",
+             "京都市北区",
+             "紫野",
+             "26",
+             "101",
+             "",
              "2020-03-31"},
         };
-        ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", lines).string(),
+        ASSERT_EQ(Run({"--import",
+                       Zip("00_zenkoku_all_20261130.zip", lines).string(),
                        Zip("diff_20261201.zip", {lines[0]}).string()}),
                   0)
             << Stderr();
@@ -203,15 +223,16 @@ protected:
     // A UTF-8 list: every state, a blank line, a name cp932 cannot hold.
     fs::path List() const {
         const auto file = folder_ / "list.csv";
-        test::WriteBytes(file, "会社名,住所,法人番号\r\n"
-                               "(株)あおば商事,東京都千代田区丸の内1-1,\r\n"
-                               "さくら物産株式会社,大阪府大阪市北区梅田,1111111111111\r\n"
-                               "\r\n"
-                               "存在しない株式会社,東京都千代田区,\r\n"
-                               "かえで合資会社,京都府京都市北区紫野,\r\n" +
-                                   (",," + kAoba + "\r\n") + (",,1" + kAoba.substr(1) + "\r\n") +
-                                   "名前だけ,,\r\n"
-                                   "株式会社𠮷野屋,東京都中央区,\r\n");
+        test::WriteBytes(file,
+                         "会社名,住所,法人番号\r\n"
+                         "(株)あおば商事,東京都千代田区丸の内1-1,\r\n"
+                         "さくら物産株式会社,大阪府大阪市北区梅田,1111111111111\r\n"
+                         "\r\n"
+                         "存在しない株式会社,東京都千代田区,\r\n"
+                         "かえで合資会社,京都府京都市北区紫野,\r\n" +
+                             (",," + kAoba + "\r\n") + (",,1" + kAoba.substr(1) + "\r\n") +
+                             "名前だけ,,\r\n"
+                             "株式会社𠮷野屋,東京都中央区,\r\n");
         return file;
     }
 
@@ -251,8 +272,17 @@ protected:
 
 TEST_F(CliOffline, RunWritesTheOutputAndAReportOfEveryRow) {
     ImportRegister();
-    EXPECT_EQ(Run({"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2", "--report",
-                   (folder_ / "report.csv").string(), List().string(), (folder_ / "out.csv").string()}),
+    EXPECT_EQ(Run({"--offline",
+                   "--name-col",
+                   "0",
+                   "--address-col",
+                   "1",
+                   "--number-col",
+                   "2",
+                   "--report",
+                   (folder_ / "report.csv").string(),
+                   List().string(),
+                   (folder_ / "out.csv").string()}),
               0)
         << Stderr();
     EXPECT_EQ(Cp932File("out.csv"), ExpectedOutput());
@@ -290,16 +320,29 @@ TEST_F(CliOffline, RunNeedsNoNetworkInterface) {
     if (Wait(Start({}, std::nullopt, {"unshare", "-n", "true"})) != 0)
         GTEST_SKIP() << "unshare -n is not permitted here (it needs root or user namespaces)";
     ImportRegister();
-    EXPECT_EQ(Wait(Start({"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2",
-                          List().string(), (folder_ / "out.csv").string()},
-                         std::nullopt, {"unshare", "-n"})),
+    EXPECT_EQ(Wait(Start({"--offline",
+                          "--name-col",
+                          "0",
+                          "--address-col",
+                          "1",
+                          "--number-col",
+                          "2",
+                          List().string(),
+                          (folder_ / "out.csv").string()},
+                         std::nullopt,
+                         {"unshare", "-n"})),
               0)
         << Stderr();
     EXPECT_EQ(Cp932File("out.csv"), ExpectedOutput());
 }
 
 TEST_F(CliOffline, RunWithoutAnIndexSaysHowToMakeOne) {
-    EXPECT_EQ(Run({"--offline", "--name-col", "0", "--address-col", "1", List().string(),
+    EXPECT_EQ(Run({"--offline",
+                   "--name-col",
+                   "0",
+                   "--address-col",
+                   "1",
+                   List().string(),
                    (folder_ / "out.csv").string()}),
               3);
     EXPECT_TRUE(Holds(Stderr(), "quorrel-cli --import 00_zenkoku_all_YYYYMMDD.zip")) << Stderr();
@@ -307,7 +350,7 @@ TEST_F(CliOffline, RunWithoutAnIndexSaysHowToMakeOne) {
 }
 
 TEST_F(CliIndex, ImportTakesTheSingleInstanceLock) {
-    ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
     InstanceLock window;
     ASSERT_TRUE(window.Acquired());
     EXPECT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 1);

@@ -1,5 +1,5 @@
-#include "FuzzCheck.h"
-#include "ListFile.h"
+#include "engine/ListFile.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "FuzzCheck.h"
-#include "Unicommon.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "web/Unicommon.h"
 
 #include <cstddef>
 #include <cstdint>

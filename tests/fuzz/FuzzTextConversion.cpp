@@ -1,5 +1,5 @@
-#include "Cp932Text.h"
-#include "FuzzCheck.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "web/Cp932Text.h"
 
 #include <cstddef>
 #include <cstdint>

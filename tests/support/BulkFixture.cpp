@@ -1,6 +1,6 @@
-#include "BulkFixture.h"
+#include "tests/support/BulkFixture.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -99,15 +99,6 @@ std::string BulkText(const std::vector<BulkLine>& lines) {
 
 std::string Encoded(const std::string& utf8, Encoding encoding) {
     return encoding == Encoding::Cp932 ? cp932::FromUtf8(utf8) : utf8;
-}
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteZip(const std::filesystem::path& file,

@@ -45,9 +45,6 @@ std::string BulkText(const std::vector<BulkLine>& lines);
 enum class Encoding { Utf8, Cp932 };
 std::string Encoded(const std::string& utf8, Encoding encoding);
 
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
-std::string ReadBytes(const std::filesystem::path& file);
-
 // A zip of the given entries (name, bytes), deflated.
 void WriteZip(const std::filesystem::path& file,
               const std::vector<std::pair<std::string, std::string>>& entries);

@@ -1,4 +1,4 @@
-#include "CliProcess.h"
+#include "tests/support/CliProcess.h"
 
 #include <csignal>
 #include <cstdlib>

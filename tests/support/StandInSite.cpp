@@ -1,6 +1,6 @@
-#include "StandInSite.h"
+#include "tests/support/StandInSite.h"
 
-#include "SiteAddress.h"
+#include "web/SiteAddress.h"
 
 #include <cctype>
 #include <cerrno>
@@ -183,12 +183,8 @@ std::filesystem::path StandInSite::CaBundle() const {
 }
 
 void StandInSite::Start(const Options& options) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorrel-site-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder for the stand-in site");
-    folder_ = pattern;
-
-    const pid_t maker = Spawn({"sh", (kSiteFolder / "make_test_ca.sh").string(), folder_.string()}, -1);
+    const pid_t maker =
+        Spawn({"sh", (kSiteFolder / "make_test_ca.sh").string(), folder_.Path().string()}, -1);
     const int status = WaitFor(maker);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("make_test_ca.sh failed");
@@ -199,11 +195,16 @@ void StandInSite::Start(const Options& options) {
     Fd readEnd(pipeFds[0]);
     Fd writeEnd(pipeFds[1]);
 
-    std::vector<std::string> args = {QUORREL_PYTHON, (kSiteFolder / "standin_site.py").string(),
-                                     "--cert",       (folder_ / "server.pem").string(),
-                                     "--key",        (folder_ / "server.key").string(),
-                                     "--port",       "0",
-                                     "--log",        (folder_ / "requests.log").string()};
+    std::vector<std::string> args = {QUORREL_PYTHON,
+                                     (kSiteFolder / "standin_site.py").string(),
+                                     "--cert",
+                                     (folder_ / "server.pem").string(),
+                                     "--key",
+                                     (folder_ / "server.key").string(),
+                                     "--port",
+                                     "0",
+                                     "--log",
+                                     (folder_ / "requests.log").string()};
     if (!options.expectCookie.empty()) {
         args.push_back("--expect-cookie");
         args.push_back(options.expectCookie);
@@ -224,10 +225,6 @@ void StandInSite::Stop() noexcept {
         ::kill(pid_, SIGTERM);
         WaitFor(pid_);
         pid_ = -1;
-    }
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 }
 

@@ -10,6 +10,8 @@
 // CurrentSite() reads the environment once, so code under test that uses it must call Shared()
 // before its first request.
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,8 +37,8 @@ public:
 
     const std::string& BaseUrl() const { return baseUrl_; } // "https://127.0.0.1:PORT/"
     int Port() const { return port_; }
-    std::filesystem::path CaBundle() const;                  // ca.pem of the throw-away CA
-    std::filesystem::path Folder() const { return folder_; } // temporary folder, removed at the end
+    std::filesystem::path CaBundle() const;                         // ca.pem of the throw-away CA
+    std::filesystem::path Folder() const { return folder_.Path(); } // temporary, removed at the end
 
     // What the stand-in found wrong in the requests it received, one text per fault.
     std::vector<std::string> Violations() const;
@@ -51,7 +53,8 @@ public:
     void Reset() const;
     // The next requests of path (a page's path without query, e.g. "/henkorireki-johoto.html") are
     // answered by steps in turn: "ok" as usual, "drop" (the connection ends without an answer), "cut"
-    // (the headers and the page without its last 64 bytes, then the connection ends). Reset() forgets the plans.
+    // (the headers and the page without its last 64 bytes, then the connection ends). Reset() forgets the
+    // plans.
     void Plan(const std::string& path, const std::vector<std::string>& steps) const;
     // Changes the expected MyCookie text (empty: no check; "@browser": one of IssuedCookies()).
     void ExpectCookie(const std::string& text) const;
@@ -64,7 +67,7 @@ private:
     void Start(const Options& options);
     void Stop() noexcept;
 
-    std::filesystem::path folder_;
+    TemporaryFolder folder_; // the CA, the server's key and certificate, the request log
     std::string baseUrl_;
     int port_ = 0;
     int pid_ = -1;

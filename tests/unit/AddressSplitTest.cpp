@@ -1,7 +1,7 @@
-#include "AddressSplit.h"
+#include "engine/AddressSplit.h"
 
-#include "AreaCityStore.h"
-#include "Cp932Text.h"
+#include "refdb/AreaCityStore.h"
+#include "web/Cp932Text.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@ std::string Utf8(std::string_view text) {
 }
 
 struct AddressCase {
+    const char* name;
     const char* address;
     const char* prefecture;
     const char* city;
@@ -28,38 +29,39 @@ struct AddressCase {
 
 // Split, then both lookups, against the real reference data.
 const AddressCase kAddresses[] = {
-    {"東京都千代田区丸の内１－１", "東京都", "千代田区", "13", "101"},
-    {"北海道札幌市中央区北一条", "北海道", "札幌市中央区", "01", "101"}, // ward before city
-    {"神奈川県横浜市西区", "神奈川県", "横浜市西区", "14", "103"},       // suffix at the fourth character
-    {"京都府京都市", "京都府", "京都市", "26", "100"},
-    {"北海道石狩郡当別町太美町", "北海道", "石狩郡当別町", "01", "303"}, // first 町 ends the city
-    {"東京都三宅島三宅村阿古", "東京都", "三宅島三宅村", "13", "381"},
-    {"千葉県市川市八幡", "千葉県", "市", "12", ""}, // the first 市 is the city's own first character
-    {"大阪市北区梅田", "大阪府", "大阪市北区", "27", "127"}, // prefecture found from the city
-    {"札幌市中央区北一条", "北海道", "札幌市中央区", "01", "101"},
-    {"東京都千代田", "東京都", "", "13", ""},                         // no city marker
-    {"架空県どこか市", "架空県", "どこか市", "", ""},                 // unknown prefecture: no codes
-    {"東京都オブライエン'町", "東京都", "オブライエン'町", "13", ""}, // a quote finds nothing, breaks nothing
+    {"TokyoWard", "東京都千代田区丸の内１－１", "東京都", "千代田区", "13", "101"},
+    {"WardBeforeCity", "北海道札幌市中央区北一条", "北海道", "札幌市中央区", "01", "101"},
+    {"SuffixAtTheFourthCharacter", "神奈川県横浜市西区", "神奈川県", "横浜市西区", "14", "103"},
+    {"CityNamedLikeItsPrefecture", "京都府京都市", "京都府", "京都市", "26", "100"},
+    {"FirstTownMarkEndsTheCity", "北海道石狩郡当別町太美町", "北海道", "石狩郡当別町", "01", "303"},
+    {"IslandVillage", "東京都三宅島三宅村阿古", "東京都", "三宅島三宅村", "13", "381"},
+    {"CityMarkAsFirstCharacter", "千葉県市川市八幡", "千葉県", "市", "12", ""},
+    {"PrefectureFoundFromTheCity", "大阪市北区梅田", "大阪府", "大阪市北区", "27", "127"},
+    {"PrefectureFoundFromADesignatedCity", "札幌市中央区北一条", "北海道", "札幌市中央区", "01", "101"},
+    {"NoCityMarker", "東京都千代田", "東京都", "", "13", ""},
+    {"UnknownPrefectureHasNoCodes", "架空県どこか市", "架空県", "どこか市", "", ""},
+    {"QuoteFindsNothing", "東京都オブライエン'町", "東京都", "オブライエン'町", "13", ""},
     // Spaces of either width anywhere are ignored.
-    {"東京都 千代田区", "東京都", "千代田区", "13", "101"},
-    {"東京都　千代田区", "東京都", "千代田区", "13", "101"},
-    {" 東 京 都　千 代 田 区 ", "東京都", "千代田区", "13", "101"},
+    {"SpaceIgnored", "東京都 千代田区", "東京都", "千代田区", "13", "101"},
+    {"IdeographicSpaceIgnored", "東京都　千代田区", "東京都", "千代田区", "13", "101"},
+    {"SpacesAnywhereIgnored", " 東 京 都　千 代 田 区 ", "東京都", "千代田区", "13", "101"},
     // A postal code goes only together with its mark.
-    {"〒100-0001東京都千代田区", "東京都", "千代田区", "13", "101"},
-    {"〒1000001東京都千代田区", "東京都", "千代田区", "13", "101"},
-    {"〒 100-0001 東京都千代田区", "東京都", "千代田区", "13", "101"},
-    {"〒100 - 0001　東京都千代田区", "東京都", "千代田区", "13", "101"},
-    {"〒１００－０００１　東京都千代田区", "東京都", "千代田区", "13", "101"},
-    {"東京都千代田区〒100-0001", "東京都", "千代田区", "13", "101"}, // mark not in front: no code removed
-    {"〒100-0001東京都千代田区丸の内1-1", "東京都", "千代田区", "13", "101"},
-    {"〒東京都千代田区", "東京都", "千代田区", "13", "101"}, // a mark without a code
-    {"100-0001東京都千代田区", "", "100-0001東京都千代田区", "", ""},
-    {"1000001東京都千代田区", "", "1000001東京都千代田区", "", ""},
+    {"PostalCodeRemoved", "〒100-0001東京都千代田区", "東京都", "千代田区", "13", "101"},
+    {"PostalCodeWithoutHyphenRemoved", "〒1000001東京都千代田区", "東京都", "千代田区", "13", "101"},
+    {"PostalCodeBetweenSpacesRemoved", "〒 100-0001 東京都千代田区", "東京都", "千代田区", "13", "101"},
+    {"PostalCodeWithSpacedHyphenRemoved", "〒100 - 0001　東京都千代田区", "東京都", "千代田区", "13", "101"},
+    {"FullWidthPostalCodeRemoved", "〒１００－０００１　東京都千代田区", "東京都", "千代田区", "13", "101"},
+    {"MarkNotInFrontRemovesNothing", "東京都千代田区〒100-0001", "東京都", "千代田区", "13", "101"},
+    {"PostalCodeAndBlockNumber", "〒100-0001東京都千代田区丸の内1-1", "東京都", "千代田区", "13", "101"},
+    {"MarkWithoutACode", "〒東京都千代田区", "東京都", "千代田区", "13", "101"},
+    {"PostalCodeWithoutMarkStays", "100-0001東京都千代田区", "", "100-0001東京都千代田区", "", ""},
+    {"DigitsWithoutMarkStay", "1000001東京都千代田区", "", "1000001東京都千代田区", "", ""},
 };
 
 TEST(AddressSplit, RealAddresses) {
     AreaCityStore store(QUORREL_TEST_REFDB);
     for (const auto& c : kAddresses) {
+        SCOPED_TRACE(c.name);
         RowFields row;
         row.RowAddress = Sj(c.address);
         SplitAddress(row, store);
@@ -78,20 +80,24 @@ TEST(AddressSplit, RealAddresses) {
 TEST(AddressSplit, PostalCodeIsReadAsANumber) {
     AreaCityStore store(QUORREL_TEST_REFDB);
     const struct {
+        const char* name;
         const char* address;
         const char* city;
     } cases[] = {
-        {"〒+100000東京都港区", "港区"},
-        {"〒1.00000東京都港区", "港区"},
-        {"〒1E+0003東京都港区", "港区"},
-        {"〒1e00003東京都港区", "港区"},
-        {"〒100-000東京都港区", "100000東京都港区"},   // six digits and the first byte of 東: no number
-        {"〒--000001東京都港区", "-000001東京都港区"}, // -1
-        {"〒1234ABC東京都港区", "1234ABC東京都港区"},
-        {"〒infinity東京都港区", "infinity東京都港区"},
-        {"〒0x10000東京都港区", "0x10000東京都港区"},
+        {"PlusSign", "〒+100000東京都港区", "港区"},
+        {"DecimalPoint", "〒1.00000東京都港区", "港区"},
+        {"UpperCaseExponent", "〒1E+0003東京都港区", "港区"},
+        {"LowerCaseExponent", "〒1e00003東京都港区", "港区"},
+        {"SixDigitsAreNoNumber",
+         "〒100-000東京都港区",
+         "100000東京都港区"}, // six digits and the first byte of 東: no number
+        {"MinusOneCountsAsNone", "〒--000001東京都港区", "-000001東京都港区"}, // -1
+        {"LettersAreNoNumber", "〒1234ABC東京都港区", "1234ABC東京都港区"},
+        {"InfinityIsNoNumber", "〒infinity東京都港区", "infinity東京都港区"},
+        {"HexadecimalIsNoNumber", "〒0x10000東京都港区", "0x10000東京都港区"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         RowFields row;
         row.RowAddress = Sj(c.address);
         SplitAddress(row, store);

@@ -1,6 +1,7 @@
-#include "AreaCityStore.h"
+#include "refdb/AreaCityStore.h"
 
-#include "Cp932Text.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,24 +26,6 @@ std::string Utf8(std::string_view text) {
 }
 
 const fs::path kRealDatabase = QUORREL_TEST_REFDB;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorrel-refdb-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct CityRow {
     int areaKey;
@@ -77,37 +60,49 @@ void WriteFixture(const fs::path& file, const std::vector<std::pair<int, const c
 TEST(AreaCityStoreRealData, PrefectureCodes) {
     AreaCityStore store(kRealDatabase);
     const struct {
+        const char* name;
         const char* prefecture;
         const char* code;
     } cases[] = {
-        {"北海道", "01"}, {"東京都", "13"}, {"神奈川県", "14"}, {"京都府", "26"},
-        {"沖縄県", "47"}, {"東京", ""},     {"", ""},           {"ニューヨーク州", ""},
+        {"Hokkaido", "北海道", "01"},
+        {"Tokyo", "東京都", "13"},
+        {"Kanagawa", "神奈川県", "14"},
+        {"Kyoto", "京都府", "26"},
+        {"Okinawa", "沖縄県", "47"},
+        {"NameWithoutSuffix", "東京", ""},
+        {"EmptyName", "", ""},
+        {"ForeignState", "ニューヨーク州", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(store.PrefectureCode(Sj(c.prefecture)), c.code) << c.prefecture;
+    }
 }
 
 TEST(AreaCityStoreRealData, CityCodes) {
     AreaCityStore store(kRealDatabase);
     const struct {
+        const char* name;
         const char* prefecture;
         const char* city;
         const char* code;
     } cases[] = {
-        {"東京都", "千代田区", "101"},
-        {"北海道", "札幌市中央区", "101"},
-        {"北海道", "札幌市", "100"},
-        {"北海道", "当別町", "303"},
-        {"北海道", "石狩郡当別町", "303"}, // the postal form, with its district
-        {"東京都", "三宅島三宅村", "381"},
-        {"神奈川県", "横浜市西区", "103"},
-        {"大阪府", "大阪市北区", "127"},
-        {"大阪府", "千代田区", ""}, // a city of another prefecture
-        {"", "千代田区", ""},
-        {"東京都", "", ""},
+        {"Ward", "東京都", "千代田区", "101"},
+        {"DesignatedCityWard", "北海道", "札幌市中央区", "101"},
+        {"DesignatedCityItself", "北海道", "札幌市", "100"},
+        {"Town", "北海道", "当別町", "303"},
+        {"TownWithItsDistrict", "北海道", "石狩郡当別町", "303"}, // the postal form, with its district
+        {"IslandVillage", "東京都", "三宅島三宅村", "381"},
+        {"YokohamaWard", "神奈川県", "横浜市西区", "103"},
+        {"OsakaWard", "大阪府", "大阪市北区", "127"},
+        {"CityOfAnotherPrefecture", "大阪府", "千代田区", ""},
+        {"NoPrefecture", "", "千代田区", ""},
+        {"NoCity", "東京都", "", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(store.CityCode(Sj(c.prefecture), Sj(c.city)), c.code) << c.prefecture << c.city;
+    }
 }
 
 TEST(AreaCityStoreRealData, PrefectureOfCityIsAPrefixMatch) {
@@ -123,8 +118,8 @@ TEST(AreaCityStoreRealData, CityCodesWithinTakeNamesakesAndWards) {
     AreaCityStore store(kRealDatabase);
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("泊村")), (std::vector<std::string>{"403", "696"}));
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("札幌市")),
-              (std::vector<std::string>{"100", "101", "102", "103", "104", "105", "106", "107", "108", "109",
-                                        "110"}));
+              (std::vector<std::string>{
+                  "100", "101", "102", "103", "104", "105", "106", "107", "108", "109", "110"}));
     EXPECT_EQ(store.CityCodesWithin(Sj("東京都"), Sj("千代田区")), (std::vector<std::string>{"101"}));
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("千代田区")), std::vector<std::string>{});
     EXPECT_EQ(store.CityCodesWithin(Sj("神奈川県"), Sj("横浜市西区")), (std::vector<std::string>{"103"}));
@@ -140,18 +135,19 @@ TEST(AreaCityStoreRealData, OpensOnFirstStatementAndStaysOpen) {
 }
 
 TEST(AreaCityStoreFixture, FileMadeAfterConstructionIsFoundByFirstStatement) {
-    TempFolder folder;
-    const auto file = folder.path() / "qrl_data.db";
+    const test::TemporaryFolder folder;
+    const auto file = folder / "qrl_data.db";
     AreaCityStore store(file);
     WriteFixture(file, {{1, "北海道"}}, {});
     EXPECT_EQ(store.PrefectureCode(Sj("北海道")), "01");
 }
 
 TEST(AreaCityStoreFixture, FirstRowWinsAndKeysKeepAllDigits) {
-    TempFolder folder;
-    const auto file = folder.path() / "qrl_data.db";
+    const test::TemporaryFolder folder;
+    const auto file = folder / "qrl_data.db";
     WriteFixture(
-        file, {{7, "甲県"}, {100, "乙県"}, {13, "甲県"}},
+        file,
+        {{7, "甲県"}, {100, "乙県"}, {13, "甲県"}},
         {{7, "201", "府中市"}, {100, "202", "府中市"}, {100, "203", "府中町"}, {7, "204", "府中市"}});
     AreaCityStore store(file);
     EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj("府中"))), "甲県");
@@ -164,9 +160,10 @@ TEST(AreaCityStoreFixture, FirstRowWinsAndKeysKeepAllDigits) {
 // Names are values, never statement text: quotes cannot break a statement, and LIKE wildcards in a
 // name match only themselves. Each row that a wrong escape would find comes before the right one.
 TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
-    TempFolder folder;
-    const auto file = folder.path() / "qrl_data.db";
-    WriteFixture(file, {{1, "甲県"}, {2, "乙県"}, {3, "丙'県"}},
+    const test::TemporaryFolder folder;
+    const auto file = folder / "qrl_data.db";
+    WriteFixture(file,
+                 {{1, "甲県"}, {2, "乙県"}, {3, "丙'県"}},
                  {{1, "301", "A1B市"},
                   {2, "302", "A%B市"}, // % must not match any run
                   {1, "303", "CxD町"},
@@ -177,21 +174,24 @@ TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
                   {1, "308", "表郷村"}}); // 表 ends in a 0x5C byte in cp932
     AreaCityStore store(file);
     const struct {
+        const char* name;
         const char* city;
         const char* prefecture;
     } prefixes[] = {
-        {"A%", "乙県"},
-        {"C_", "乙県"},
-        {"E\\", "乙県"},
-        {"%", ""},
-        {"_", ""},
-        {"表", "甲県"},
-        {"オブライエン'", "丙'県"},
-        {"'", ""},
-        {"' OR '1'='1", ""},
+        {"PercentIsLiteral", "A%", "乙県"},
+        {"UnderscoreIsLiteral", "C_", "乙県"},
+        {"BackslashIsLiteral", "E\\", "乙県"},
+        {"PercentAloneMatchesNothing", "%", ""},
+        {"UnderscoreAloneMatchesNothing", "_", ""},
+        {"TrailByte5C", "表", "甲県"},
+        {"Quote", "オブライエン'", "丙'県"},
+        {"QuoteAloneMatchesNothing", "'", ""},
+        {"InjectionMatchesNothing", "' OR '1'='1", ""},
     };
-    for (const auto& c : prefixes)
+    for (const auto& c : prefixes) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj(c.city))), c.prefecture) << c.city;
+    }
 
     EXPECT_EQ(store.PrefectureCode(Sj("丙'県")), "03");
     EXPECT_EQ(store.PrefectureCode(Sj("甲県' OR '1'='1")), "");
@@ -201,9 +201,8 @@ TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
 }
 
 TEST(AreaCityStoreErrors, MissingFileIsAnErrorAndIsNotCreated) {
-    TempFolder folder;
-    for (const auto& file :
-         {folder.path() / "qrl_data.db", folder.path() / "no-such-folder" / "qrl_data.db"}) {
+    const test::TemporaryFolder folder;
+    for (const auto& file : {folder / "qrl_data.db", folder / "no-such-folder" / "qrl_data.db"}) {
         AreaCityStore store(file);
         EXPECT_THROW(store.PrefectureCode(Sj("東京都")), RefDbError);
         EXPECT_THROW(store.PrefectureOfCity(Sj("千代田区")), RefDbError);
@@ -213,20 +212,20 @@ TEST(AreaCityStoreErrors, MissingFileIsAnErrorAndIsNotCreated) {
 }
 
 TEST(AreaCityStoreErrors, UnusableFilesAreErrorsNamingTheFile) {
-    TempFolder folder;
-    const auto garbage = folder.path() / "garbage.db";
+    const test::TemporaryFolder folder;
+    const auto garbage = folder / "garbage.db";
     std::ofstream(garbage) << "this is a text file, not a database\n";
-    const auto truncated = folder.path() / "truncated.db";
+    const auto truncated = folder / "truncated.db";
     fs::copy_file(kRealDatabase, truncated);
     fs::resize_file(truncated, 2048);
-    const auto tableless = folder.path() / "tableless.db";
+    const auto tableless = folder / "tableless.db";
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(tableless.c_str(), &raw), SQLITE_OK);
         const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
         ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE Other (x)", nullptr, nullptr, nullptr), SQLITE_OK);
     }
-    const auto empty = folder.path() / "empty.db";
+    const auto empty = folder / "empty.db";
     { std::ofstream create(empty); }
 
     for (const auto& file : {garbage, truncated, tableless, empty}) {

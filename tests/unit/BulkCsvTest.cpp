@@ -1,7 +1,7 @@
-#include "BulkCsv.h"
+#include "offline/BulkCsv.h"
 
-#include "BulkFileName.h"
-#include "Cp932Text.h"
+#include "offline/BulkFileName.h"
+#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 
@@ -78,17 +78,20 @@ TEST(BulkCsv, TellsTheEncodingByContent) {
 
 TEST(BulkCsv, RefusesWhatIsNotABulkFileNamingTheLine) {
     const struct {
+        const char* name;
         std::string bytes;
         std::string message;
     } cases[] = {
-        {Line({"1"}) + "1,2,3\r\n", "test.csv line 2: it has 3 fields"},
-        {Line({"1"}) + Line({"2"}) + "," + Line({"3"}), "test.csv line 3: it has 31 fields"},
-        {Line({"1", "\"open"}), "line 1: a quoted field does not end"},
-        {Line({"1", "\"ＡＢＣ\""}) + cp932::FromUtf8(Line({"2", "\"ＡＢＣ\""})),
+        {"TooFewFields", Line({"1"}) + "1,2,3\r\n", "test.csv line 2: it has 3 fields"},
+        {"TooManyFields", Line({"1"}) + Line({"2"}) + "," + Line({"3"}), "test.csv line 3: it has 31 fields"},
+        {"QuotedFieldNotEnded", Line({"1", "\"open"}), "line 1: a quoted field does not end"},
+        {"Cp932AfterUtf8",
+         Line({"1", "\"ＡＢＣ\""}) + cp932::FromUtf8(Line({"2", "\"ＡＢＣ\""})),
          "line 2: it is not UTF-8, unlike the lines before it"},
-        {std::string(70000, 'x'), "line 1: no line end within 65536 bytes"},
+        {"NoLineEnd", std::string(70000, 'x'), "line 1: no line end within 65536 bytes"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         try {
             ReadAll(c.bytes, 4096);
             ADD_FAILURE() << "accepted: " << c.message;
@@ -100,24 +103,26 @@ TEST(BulkCsv, RefusesWhatIsNotABulkFileNamingTheLine) {
 
 TEST(BulkFileName, SaysKindAndDate) {
     const struct {
+        const char* caseName;
         const char* name;
         bool known;
         BulkKind kind;
         const char* date;
     } cases[] = {
-        {"00_zenkoku_all_20261130.zip", true, BulkKind::Full, "20261130"},
-        {"13_tokyo_all_20261130_2.zip", true, BulkKind::Full, "20261130"},
-        {"99_kokugai_all_20261130.CSV", true, BulkKind::Full, "20261130"},
-        {"diff_20261201.zip", true, BulkKind::Diff, "20261201"},
-        {"diff_20261201.csv", true, BulkKind::Diff, "20261201"},
-        {"00_zenkoku_all_2026113.zip", false, BulkKind::Full, ""},
-        {"00_zenkoku_all_20261332.zip", false, BulkKind::Full, ""},
-        {"00_zenkoku_all_20261130.txt", false, BulkKind::Full, ""},
-        {"zenkoku_all_20261130.zip", false, BulkKind::Full, ""},
-        {"diff_20261201_x.zip", false, BulkKind::Full, ""},
-        {"download.zip", false, BulkKind::Full, ""},
+        {"NationwideFull", "00_zenkoku_all_20261130.zip", true, BulkKind::Full, "20261130"},
+        {"PrefectureFullSecondPart", "13_tokyo_all_20261130_2.zip", true, BulkKind::Full, "20261130"},
+        {"AbroadFullUpperCaseCsv", "99_kokugai_all_20261130.CSV", true, BulkKind::Full, "20261130"},
+        {"DiffZip", "diff_20261201.zip", true, BulkKind::Diff, "20261201"},
+        {"DiffCsv", "diff_20261201.csv", true, BulkKind::Diff, "20261201"},
+        {"DateTooShort", "00_zenkoku_all_2026113.zip", false, BulkKind::Full, ""},
+        {"ImpossibleDate", "00_zenkoku_all_20261332.zip", false, BulkKind::Full, ""},
+        {"OtherExtension", "00_zenkoku_all_20261130.txt", false, BulkKind::Full, ""},
+        {"NoPrefectureNumber", "zenkoku_all_20261130.zip", false, BulkKind::Full, ""},
+        {"TextAfterTheDate", "diff_20261201_x.zip", false, BulkKind::Full, ""},
+        {"UnrelatedName", "download.zip", false, BulkKind::Full, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.caseName);
         const auto parsed = ParseBulkFileName(c.name);
         ASSERT_EQ(parsed.has_value(), c.known) << c.name;
         if (parsed) {

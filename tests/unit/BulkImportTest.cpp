@@ -1,7 +1,8 @@
-#include "BulkImport.h"
+#include "offline/BulkImport.h"
 
-#include "BulkFixture.h"
-#include "NameKey.h"
+#include "offline/NameKey.h"
+#include "tests/support/BulkFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -23,7 +24,14 @@ const std::string kMomiji = CorporateNumber("000012050005");
 std::vector<BulkLine> FullLines() {
     return {
         {1, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内１丁目１番１号", "13", "101"},
-        {2, kSakura, "01", "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社", "北海道", "札幌市中央区", "北一条西２丁目", "01",
+        {2,
+         kSakura,
+         "01",
+         "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社",
+         "北海道",
+         "札幌市中央区",
+         "北一条西２丁目",
+         "01",
          "101"},
         {3, kKaede, "01", "かえで合資会社", "大阪府", "大阪市北区", "梅田１丁目", "27", "127"},
     };
@@ -31,16 +39,6 @@ std::vector<BulkLine> FullLines() {
 
 class BulkImport : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ =
-            fs::path(testing::TempDir()) / ("bulk-import-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        index_ = folder_ / "db" / "qrl_corp.db";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     fs::path Zip(const std::string& name, const std::vector<BulkLine>& lines,
                  Encoding encoding = Encoding::Utf8) {
         const auto file = folder_ / name;
@@ -53,12 +51,12 @@ protected:
         return file;
     }
 
-    IndexInfo Import(const std::vector<fs::path>& files, const ImportStopCheck& stop = {}) {
+    IndexInfo Import(const std::vector<fs::path>& files, const StopCheck& stop = {}) {
         return ImportBulkFiles(files, index_, {}, stop);
     }
 
-    fs::path folder_;
-    fs::path index_;
+    const test::TemporaryFolder folder_;
+    const fs::path index_ = folder_ / "db" / "qrl_corp.db";
 };
 
 TEST_F(BulkImport, FullFileInEitherEncodingZippedOrBare) {
@@ -112,14 +110,36 @@ TEST_F(BulkImport, DiffRenamesRemovesAddsAndKeepsTheLatestLine) {
                     {
                         // あおば: history, then two current lines; the higher sequence wins
                         {3, kAoba, "11", "株式会社あおば新商事", "東京都", "千代田区", "丸の内", "13", "101"},
-                        {1, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内", "13", "101",
-                         "", "", "", "0"},
+                        {1,
+                         kAoba,
+                         "01",
+                         "株式会社あおば商事",
+                         "東京都",
+                         "千代田区",
+                         "丸の内",
+                         "13",
+                         "101",
+                         "",
+                         "",
+                         "",
+                         "0"},
                         {2, kAoba, "11", "株式会社あおば旧商事", "東京都", "千代田区", "丸の内", "13", "101"},
                         {4, kSakura, "99"}, // withdrawn
                         {5, kMomiji, "01", "もみじ合同会社", "京都府", "京都市北区", "紫野", "26", "101"},
                         // history only: changes nothing
-                        {6, kKaede, "12", "かえで合資会社", "大阪府", "大阪市中央区", "本町", "27", "128", "",
-                         "", "", "0"},
+                        {6,
+                         kKaede,
+                         "12",
+                         "かえで合資会社",
+                         "大阪府",
+                         "大阪市中央区",
+                         "本町",
+                         "27",
+                         "128",
+                         "",
+                         "",
+                         "",
+                         "0"},
                     })});
     EXPECT_EQ(info.fullDate, "20261130");
     EXPECT_EQ(info.diffDate, "20261201");
@@ -164,33 +184,48 @@ TEST_F(BulkImport, RefusalsAndFailuresLeaveTheIndexAsItWas) {
     damagedBytes[60] ^= 0x55;
 
     const struct {
+        const char* name;
         std::vector<fs::path> files;
         bool refused; // else failed
         std::string message;
     } cases[] = {
-        {{Zip("diff_20261202.zip", FullLines())}, true, "is not newer than the index"},
-        {{Zip("diff_20261130.zip", FullLines())}, true, "is not newer than the index"},
-        {{Zip("00_zenkoku_all_20261231.zip", FullLines()), Zip("diff_20261231.zip", FullLines())},
+        {"DiffOfTheIndexDate", {Zip("diff_20261202.zip", FullLines())}, true, "is not newer than the index"},
+        {"OlderDiff", {Zip("diff_20261130.zip", FullLines())}, true, "is not newer than the index"},
+        {"DiffOfTheFullsDate",
+         {Zip("00_zenkoku_all_20261231.zip", FullLines()), Zip("diff_20261231.zip", FullLines())},
          true,
          "is not newer than the index"},
-        {{Zip("13_tokyo_all_20261231.zip", FullLines()), Zip("27_osaka_all_20261130.zip", FullLines())},
+        {"FullsOfDifferentDates",
+         {Zip("13_tokyo_all_20261231.zip", FullLines()), Zip("27_osaka_all_20261130.zip", FullLines())},
          true,
          "different dates"},
-        {{Zip("diff_20261210.zip", FullLines()), Csv("diff_20261210.csv", valid)}, true, "Two diffs"},
-        {{Zip("download.zip", FullLines())}, true, "Cannot tell whether"},
-        {{truncated}, false, "is not a complete zip file"},
-        {{Csv("02_aomori_all_20261231.zip", damagedBytes)}, false, "is not a complete zip file"},
-        {{Csv("06_fukushima_all_20261231.zip", valid)}, false, "is not a zip file"},
-        {{Csv("07_ibaraki_all_20261231.csv", valid + "4,5,6\r\n")},
+        {"TwoDiffs",
+         {Zip("diff_20261210.zip", FullLines()), Csv("diff_20261210.csv", valid)},
+         true,
+         "Two diffs"},
+        {"UnknownFileName", {Zip("download.zip", FullLines())}, true, "Cannot tell whether"},
+        {"TruncatedZip", {truncated}, false, "is not a complete zip file"},
+        {"DamagedZip",
+         {Csv("02_aomori_all_20261231.zip", damagedBytes)},
+         false,
+         "is not a complete zip file"},
+        {"CsvNamedZip", {Csv("06_fukushima_all_20261231.zip", valid)}, false, "is not a zip file"},
+        {"BadFieldCount",
+         {Csv("07_ibaraki_all_20261231.csv", valid + "4,5,6\r\n")},
          false,
          "07_ibaraki_all_20261231.csv line 4"},
-        {{Csv("03_iwate_all_20261231.csv", test::BulkText(badLine))}, false, "line 2: the corporate number"},
-        {{Zip("08_tochigi_all_20261231.zip", FullLines()), folder_ / "08_tochigi_all_20261231_2.zip"},
+        {"WrongCheckDigit",
+         {Csv("03_iwate_all_20261231.csv", test::BulkText(badLine))},
+         false,
+         "line 2: the corporate number"},
+        {"MissingSecondPart",
+         {Zip("08_tochigi_all_20261231.zip", FullLines()), folder_ / "08_tochigi_all_20261231_2.zip"},
          false,
          "does not exist"},
-        {{Csv("04_miyagi_all_20261231.csv", "")}, false, "hold no corporation"},
+        {"EmptyFile", {Csv("04_miyagi_all_20261231.csv", "")}, false, "hold no corporation"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         try {
             Import(c.files);
             ADD_FAILURE() << "imported: " << c.message;

@@ -1,6 +1,6 @@
-#include "CheckDigit.h"
+#include "offline/CheckDigit.h"
 
-#include "NameKey.h"
+#include "offline/NameKey.h"
 
 #include <gtest/gtest.h>
 
@@ -24,32 +24,38 @@ TEST(CheckDigit, WeighsDigitsFromTheRight) {
 
 TEST(NameKey, IgnoresWidthCaseAndSpacing) {
     const struct {
+        const char* name;
         const char* a;
         const char* b;
     } same[] = {
-        {"ＡＢＣ", "ABC"},
-        {"ABC", "abc"},
-        {"ｶｸｳ", "カクウ"},
-        {"ｶﾞｸｴﾝ", "ガクエン"},
-        {"ＢＭ　ＳＱＵＡＲＥ株式会社", "bm square株式会社"},
-        {"山田 商事", "山田商事"},
-        {"山田\t商事\u3000", "山田商事"},
-        {"ＡＢＣ\u200B商事", "ABC商事"}, // a zero-width space is no character of a name
-        {"１２３", "123"},
+        {"FullWidthLetters", "ＡＢＣ", "ABC"},
+        {"LetterCase", "ABC", "abc"},
+        {"HalfWidthKatakana", "ｶｸｳ", "カクウ"},
+        {"HalfWidthVoicedKatakana", "ｶﾞｸｴﾝ", "ガクエン"},
+        {"FullWidthSpaceAndCase", "ＢＭ　ＳＱＵＡＲＥ株式会社", "bm square株式会社"},
+        {"Space", "山田 商事", "山田商事"},
+        {"TabAndIdeographicSpace", "山田\t商事\u3000", "山田商事"},
+        {"ZeroWidthSpace", "ＡＢＣ\u200B商事", "ABC商事"}, // a zero-width space is no character of a name
+        {"FullWidthDigits", "１２３", "123"},
     };
-    for (const auto& [a, b] : same)
-        EXPECT_EQ(NameKey(a), NameKey(b)) << a << " / " << b;
+    for (const auto& c : same) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NameKey(c.a), NameKey(c.b)) << c.a << " / " << c.b;
+    }
 
     const struct {
+        const char* name;
         const char* a;
         const char* b;
     } different[] = {
-        {"カクウ", "かくう"}, // katakana and hiragana stay apart
-        {"株式会社山田", "山田株式会社"},
-        {"山田商事", "山田商店"},
+        {"KatakanaAndHiragana", "カクウ", "かくう"},
+        {"FormInFrontOrBehind", "株式会社山田", "山田株式会社"},
+        {"DifferentWord", "山田商事", "山田商店"},
     };
-    for (const auto& [a, b] : different)
-        EXPECT_NE(NameKey(a), NameKey(b)) << a << " / " << b;
+    for (const auto& c : different) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(NameKey(c.a), NameKey(c.b)) << c.a << " / " << c.b;
+    }
     EXPECT_EQ(NameKey(" \u3000"), "");
     EXPECT_NE(NameKeyHash(NameKey("山田商事")), NameKeyHash(NameKey("山田商店")));
 }

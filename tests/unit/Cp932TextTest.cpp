@@ -1,4 +1,4 @@
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +56,14 @@ TEST(Cp932Boundaries, TrimRemovesControlsAndSpacesOnly) {
 }
 
 struct Conversion {
+    const char* name;
     std::string_view utf8;
     std::string_view cp932;
 };
+
+void PrintTo(const Conversion& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FromUtf8Conversion : public testing::TestWithParam<Conversion> {};
 
@@ -68,20 +73,24 @@ TEST_P(FromUtf8Conversion, GivesCp932) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, FromUtf8Conversion,
-    testing::Values(Conversion{"", ""}, Conversion{"abc,\"1\"", "abc,\"1\""},
-                    Conversion{"株式会社テスト", "\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0\x83\x65\x83\x58\x83\x67"},
-                    Conversion{"ｱ", "\xB1"}, Conversion{"〜", "\x81\x60"}, // wave dash, as typed on Linux
-                    Conversion{"a😀b", "a?b"},                              // no cp932 form
-                    Conversion{"é", "?"},
-                    Conversion{"a\xFF"
-                               "b",
-                               "a?b"}, // malformed byte
-                    Conversion{"a\xE3\x81"
-                               "b",
-                               "a?b"},                 // cut-off character in the middle
-                    Conversion{"a\xE3\x81", "a?"},     // ... and at the end
-                    Conversion{"\xED\xA0\x80", "???"}, // encoded surrogate
-                    Conversion{"\xC0\xAF", "??"}));    // overlong form
+    testing::Values(
+        Conversion{"EmptyText", "", ""}, Conversion{"AsciiUnchanged", "abc,\"1\"", "abc,\"1\""},
+        Conversion{
+            "KanjiAndKatakana", "株式会社テスト", "\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0\x83\x65\x83\x58\x83\x67"},
+        Conversion{"HalfWidthKatakana", "ｱ", "\xB1"}, Conversion{"WaveDashAsTypedOnLinux", "〜", "\x81\x60"},
+        Conversion{"EmojiWithoutCp932Form", "a😀b", "a?b"},
+        Conversion{"AccentedLetterWithoutCp932Form", "é", "?"},
+        Conversion{"MalformedByte",
+                   "a\xFF"
+                   "b",
+                   "a?b"},
+        Conversion{"CharacterCutOffInTheMiddle",
+                   "a\xE3\x81"
+                   "b",
+                   "a?b"},
+        Conversion{"CharacterCutOffAtTheEnd", "a\xE3\x81", "a?"},
+        Conversion{"EncodedSurrogate", "\xED\xA0\x80", "???"}, Conversion{"OverlongForm", "\xC0\xAF", "??"}),
+    testing::PrintToStringParamName());
 
 TEST(Cp932ToUtf8, ConvertsAndMarksWhatItCannotRead) {
     EXPECT_EQ(ToUtf8("\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0 \xB1"), "株式会社 ｱ");
@@ -118,10 +127,15 @@ TEST(Utf8Check, AcceptsWellFormedTextOnly) {
 }
 
 struct NamePair {
+    const char* name;
     std::string_view a;
     std::string_view b;
     bool same;
 };
+
+void PrintTo(const NamePair& pair, std::ostream* out) {
+    *out << pair.name;
+}
 
 class SameNameComparison : public testing::TestWithParam<NamePair> {};
 
@@ -132,16 +146,20 @@ TEST_P(SameNameComparison, FoldsLetterCaseOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SameNameComparison,
-                         testing::Values(NamePair{"", "", true}, NamePair{"株式会社ABC", "株式会社abc", true},
-                                         NamePair{"ＡＢＣ商事", "ａｂｃ商事", true},
-                                         NamePair{"ΑΒΓ", "αβγ", true}, NamePair{"АБВЁ", "абвё", true},
-                                         NamePair{"ⅠⅡⅩ", "ⅰⅱⅹ", true},
-                                         NamePair{"ABC", "ＡＢＣ", false}, // width is not folded
-                                         NamePair{"abc", "ＡＢＣ", false},
-                                         NamePair{"カナ", "かな", false}, // nor katakana and hiragana
-                                         NamePair{"ｶﾅ", "カナ", false},
-                                         NamePair{"株式会社A", "株式会社A ", false},
-                                         NamePair{"Ⅰ", "I", false}, NamePair{"株式会社", "株式会杜", false}));
+                         testing::Values(NamePair{"EmptyNames", "", "", true},
+                                         NamePair{"AsciiCaseFolded", "株式会社ABC", "株式会社abc", true},
+                                         NamePair{"FullWidthCaseFolded", "ＡＢＣ商事", "ａｂｃ商事", true},
+                                         NamePair{"GreekCaseFolded", "ΑΒΓ", "αβγ", true},
+                                         NamePair{"CyrillicCaseFolded", "АБВЁ", "абвё", true},
+                                         NamePair{"RomanNumeralCaseFolded", "ⅠⅡⅩ", "ⅰⅱⅹ", true},
+                                         NamePair{"WidthNotFolded", "ABC", "ＡＢＣ", false},
+                                         NamePair{"WidthNotFoldedAcrossCase", "abc", "ＡＢＣ", false},
+                                         NamePair{"KatakanaIsNotHiragana", "カナ", "かな", false},
+                                         NamePair{"HalfWidthKatakanaIsNotFullWidth", "ｶﾅ", "カナ", false},
+                                         NamePair{"TrailingSpaceCounts", "株式会社A", "株式会社A ", false},
+                                         NamePair{"RomanNumeralIsNoLetter", "Ⅰ", "I", false},
+                                         NamePair{"LookalikeKanjiDiffer", "株式会社", "株式会杜", false}),
+                         testing::PrintToStringParamName());
 
 TEST(SameNameComparison, NecAndIbmCodesOfARomanNumeralAreOneCharacter) {
     // Upper "Ⅰ" in the NEC row (0x8754) and the IBM row (0xFA4A); lower "ⅰ" in the NEC-selected IBM

@@ -1,4 +1,6 @@
-#include "DataPaths.h"
+#include "engine/DataPaths.h"
+
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -92,18 +94,13 @@ const LayoutCase kLayoutCases[] = {
 
 class FakeInstallation : public testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::path(testing::TempDir()) / ("data-layout-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(Executable());
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(Executable()); }
 
     fs::path Executable() const { return root_ / "prefix" / "bin"; }
 
     std::string WithRoot(std::string text) const {
         if (const auto at = text.find('@'); at != std::string::npos)
-            text.replace(at, 1, root_.string());
+            text.replace(at, 1, root_.Path().string());
         return text;
     }
 
@@ -114,7 +111,7 @@ protected:
         };
     }
 
-    fs::path root_;
+    const test::TemporaryFolder root_;
 };
 
 class DataLayoutTest : public FakeInstallation, public testing::WithParamInterface<LayoutCase> {};

@@ -1,6 +1,6 @@
-#include "DetailPage.h"
+#include "engine/DetailPage.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -30,10 +30,21 @@ std::string Utf8(const std::string& text) {
 }
 
 TEST(DetailPage, ReadsNameAndJoinedAddress) {
-    const auto row = Scan({"<dl>", "<dt>法人番号</dt>", "<dd>1234567890123</dd>", "  <dt>商号又は名称</dt>",
-                           "<dd>", "株式会社 あおば", "</dd>", "<dt>本店又は主たる事務所の所在地</dt>",
-                           "<dd>", "  <span>東京都千代田区</span>", "", "<span></span>",
-                           "<span>丸の内１丁目</span>  ", "</dd>", "</dl>"});
+    const auto row = Scan({"<dl>",
+                           "<dt>法人番号</dt>",
+                           "<dd>1234567890123</dd>",
+                           "  <dt>商号又は名称</dt>",
+                           "<dd>",
+                           "株式会社 あおば",
+                           "</dd>",
+                           "<dt>本店又は主たる事務所の所在地</dt>",
+                           "<dd>",
+                           "  <span>東京都千代田区</span>",
+                           "",
+                           "<span></span>",
+                           "<span>丸の内１丁目</span>  ",
+                           "</dd>",
+                           "</dl>"});
     EXPECT_EQ(Utf8(row.RowName), "株式会社 あおば");
     EXPECT_EQ(Utf8(row.RowAddress), "東京都千代田区 丸の内１丁目");
 }
@@ -53,29 +64,49 @@ TEST(DetailPage, LastLineOfThePageIsNeverAValue) {
 }
 
 TEST(DetailPage, AddressLabelEndsTheScan) {
-    const auto row = Scan({"<dt>本店又は主たる事務所の所在地</dt>", "東京都", "</dd>",
-                           "<dt>商号又は名称</dt>", "名前", "</dd>", "</html>"});
+    const auto row = Scan({"<dt>本店又は主たる事務所の所在地</dt>",
+                           "東京都",
+                           "</dd>",
+                           "<dt>商号又は名称</dt>",
+                           "名前",
+                           "</dd>",
+                           "</html>"});
     EXPECT_EQ(Utf8(row.RowAddress), "東京都");
     EXPECT_EQ(Utf8(row.RowName), "リストの名前");
 }
 
 TEST(DetailPage, LastNameLabelBeforeTheAddressWins) {
-    const auto row = Scan({"<dt>商号又は名称</dt>", "旧名", "</dd>", "<dt>商号又は名称</dt>", "新名",
-                           "<dt>other</dt>", "</html>"});
+    const auto row = Scan({"<dt>商号又は名称</dt>",
+                           "旧名",
+                           "</dd>",
+                           "<dt>商号又は名称</dt>",
+                           "新名",
+                           "<dt>other</dt>",
+                           "</html>"});
     EXPECT_EQ(Utf8(row.RowName), "新名");
 }
 
 TEST(DetailPage, LabelWithItsValueOnOneLineIsNoLabel) {
-    const auto row = Scan({"<dt>商号又は名称</dt><dd>株式会社あおば</dd>", "</dd>",
-                           "<dd><dt>本店又は主たる事務所の所在地</dt>", "東京都", "</dd>", "</html>"});
+    const auto row = Scan({"<dt>商号又は名称</dt><dd>株式会社あおば</dd>",
+                           "</dd>",
+                           "<dd><dt>本店又は主たる事務所の所在地</dt>",
+                           "東京都",
+                           "</dd>",
+                           "</html>"});
     EXPECT_EQ(Utf8(row.RowName), "リストの名前");
     EXPECT_EQ(Utf8(row.RowAddress), "リストの住所");
 }
 
 TEST(DetailPage, StopsWhenAskedTo) {
     int asked = 0;
-    const auto row = Scan({"<dt>商号又は名称</dt>", "名前", "続き", "</dd>",
-                           "<dt>本店又は主たる事務所の所在地</dt>", "東京都", "</dd>", "</html>"},
+    const auto row = Scan({"<dt>商号又は名称</dt>",
+                           "名前",
+                           "続き",
+                           "</dd>",
+                           "<dt>本店又は主たる事務所の所在地</dt>",
+                           "東京都",
+                           "</dd>",
+                           "</html>"},
                           [&] { return ++asked > 1; });
     EXPECT_EQ(Utf8(row.RowName), "名前") << "the value ends at the next check";
     EXPECT_EQ(Utf8(row.RowAddress), "リストの住所");

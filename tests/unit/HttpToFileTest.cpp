@@ -1,10 +1,11 @@
 // The two HTTP operations against the HTTPS stand-in of the site on 127.0.0.1: what the site
 // receives, what ends up in the file, and what happens when no answer comes.
 
-#include "Cp932Text.h"
-#include "SiteSearch.h"
-#include "StandInSite.h"
-#include "Unicommon.h"
+#include "engine/SiteSearch.h"
+#include "tests/support/StandInSite.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
+#include "web/Unicommon.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -26,21 +27,12 @@ namespace quorrel {
 namespace {
 
 using test::ClosedPort;
+using test::ReadBytes;
 using test::StandInSite;
+using test::WriteBytes;
 
 constexpr char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:57.0) Gecko/20100101 Firefox/57.0";
 constexpr char kPreviousContent[] = "previous page\r\n";
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 // The header lines of a raw request whose names are in names, in the order received.
 std::vector<std::string> HeaderLines(const std::string& raw, const std::vector<std::string>& names) {
     std::vector<std::string> found;
@@ -81,7 +73,7 @@ private:
 };
 
 // An abandon check that says yes once the given time has passed.
-AbandonCheck AbandonAfter(std::chrono::milliseconds delay) {
+StopCheck AbandonAfter(std::chrono::milliseconds delay) {
     const auto deadline = std::chrono::steady_clock::now() + delay;
     return [deadline] { return std::chrono::steady_clock::now() >= deadline; };
 }
@@ -108,7 +100,7 @@ protected:
     // The top page's form token, as the engine cuts it from the page.
     std::string TokenFromTopPage(const std::string& cookieText = "") {
         EXPECT_EQ(HttpResult::Complete, HttpGetToFile(site_->BaseUrl(), file_, cookieText));
-        const std::string page = ReadFile(file_);
+        const std::string page = ReadBytes(file_);
         const std::size_t value = page.find("value=\"", page.find("<form id=\"appForm\""));
         return page.substr(value + 7, page.find('"', value + 7) - value - 7);
     }
@@ -127,7 +119,7 @@ protected:
 TEST_F(HttpToFileTest, GetSendsTheBrowserIdentityAndStoresThePage) {
     ASSERT_EQ(HttpResult::Complete, HttpGetToFile(site_->BaseUrl(), file_, ""));
 
-    EXPECT_NE(ReadFile(file_).find("CNSFWTokenProcessor.request.token\" value=\""), std::string::npos);
+    EXPECT_NE(ReadBytes(file_).find("CNSFWTokenProcessor.request.token\" value=\""), std::string::npos);
     const std::string raw = site_->LastRequest("/");
     EXPECT_EQ(raw.substr(0, raw.find("\r\n")), "GET / HTTP/1.1");
     EXPECT_EQ(HeaderLines(raw, {"User-Agent", "Referer", "Upgrade-Insecure-Requests"}),
@@ -144,22 +136,29 @@ TEST_F(HttpToFileTest, PostSendsTheHeaderBlockOverHttp10WithTheSessionOfTheTopPa
     const std::string raw = site_->LastRequest("/kensaku-kekka.html");
     EXPECT_EQ(raw.substr(0, raw.find("\r\n")), "POST /kensaku-kekka.html HTTP/1.0");
     std::string block;
-    for (const auto& line : HeaderLines(raw, {"Accept", "Accept-Language", "Accept-Encoding", "Content-Type",
-                                              "Upgrade-Insecure-Requests", "Connection", "Expect"}))
+    for (const auto& line : HeaderLines(raw,
+                                        {"Accept",
+                                         "Accept-Language",
+                                         "Accept-Encoding",
+                                         "Content-Type",
+                                         "Upgrade-Insecure-Requests",
+                                         "Connection",
+                                         "Expect"}))
         block += (block.empty() ? "" : "\r\n") + line;
-    EXPECT_EQ(block, "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8\r\n"
-                     "Accept-Language: ja,en-US;q=0.7,en;q=0.3\r\n"
-                     "Accept-Encoding: none\r\n"
-                     "Content-Type: application/x-www-form-urlencoded\r\n"
-                     "Upgrade-Insecure-Requests: 1\r\n"
-                     "Connection: keep-alive");
+    EXPECT_EQ(block,
+              "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8\r\n"
+              "Accept-Language: ja,en-US;q=0.7,en;q=0.3\r\n"
+              "Accept-Encoding: none\r\n"
+              "Content-Type: application/x-www-form-urlencoded\r\n"
+              "Upgrade-Insecure-Requests: 1\r\n"
+              "Connection: keep-alive");
     EXPECT_EQ(block.size(), 250u);
     EXPECT_EQ(
         HeaderLines(raw, {"Referer", "User-Agent"}),
         (std::vector<std::string>{"User-Agent: " + std::string(kUserAgent), "Referer: " + site_->BaseUrl()}));
     EXPECT_NE(raw.find("JSESSIONID="), std::string::npos) << "the top page's cookie must reach the post";
     // The result list of the stand-in: the Osaka one of the two corporations of that name.
-    const std::string page = ReadFile(file_);
+    const std::string page = ReadBytes(file_);
     EXPECT_NE(page.find("大阪府大阪市北区梅田"), std::string::npos);
     EXPECT_EQ(page.find("京都府"), std::string::npos);
 }
@@ -172,8 +171,11 @@ TEST_F(HttpToFileTest, TheCookieTextGoesAsOneMyCookieAndALaterTextReplacesIt) {
     site_->ExpectCookie("qrlSession=ab12; theme=dark");
     ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, "qrlSession=ab12; theme=dark"));
     const std::string token = TokenFromTopPage("qrlSession=ab12; theme=dark");
-    ASSERT_EQ(HttpResult::Complete, HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_,
-                                                   "/kensaku-kekka.html", "qrlSession=ab12; theme=dark"));
+    ASSERT_EQ(HttpResult::Complete,
+              HttpPostToFile(SearchBody(token, "株式会社さくら物産"),
+                             file_,
+                             "/kensaku-kekka.html",
+                             "qrlSession=ab12; theme=dark"));
     // An empty text stores nothing: the value stored before still goes with the request.
     ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, ""));
     const std::string raw = site_->LastRequest("/__test/empty");
@@ -196,20 +198,20 @@ TEST_F(HttpToFileTest, CookiesTheSiteSetsGoWithLaterRequests) {
 
 TEST_F(HttpToFileTest, ErrorPagesAreWrittenLikeAnyOtherPage) {
     for (const int status : {404, 500}) {
-        WriteFile(file_, kPreviousContent);
+        WriteBytes(file_, kPreviousContent);
         ASSERT_EQ(HttpResult::Complete,
                   HttpGetToFile(Url("__test/status?code=" + std::to_string(status)), file_, ""))
             << status;
-        EXPECT_NE(ReadFile(file_).find("<h1>Status " + std::to_string(status) + "</h1>"), std::string::npos);
+        EXPECT_NE(ReadBytes(file_).find("<h1>Status " + std::to_string(status) + "</h1>"), std::string::npos);
     }
     // An unknown corporate number: the stand-in's page without the labels.
     ASSERT_EQ(HttpResult::Complete,
               HttpGetToFile(Url("henkorireki-johoto.html?selHouzinNo=0000000000000"), file_, ""));
-    EXPECT_NE(ReadFile(file_).find("該当する法人番号はありません"), std::string::npos);
+    EXPECT_NE(ReadBytes(file_).find("該当する法人番号はありません"), std::string::npos);
 }
 
 TEST_F(HttpToFileTest, AnEmptyBodyLeavesAnEmptyFile) {
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     ASSERT_EQ(HttpResult::Complete, HttpGetToFile(Url("__test/empty"), file_, ""));
     ASSERT_TRUE(std::filesystem::exists(file_));
     EXPECT_EQ(std::filesystem::file_size(file_), 0u);
@@ -218,7 +220,7 @@ TEST_F(HttpToFileTest, AnEmptyBodyLeavesAnEmptyFile) {
 TEST_F(HttpToFileTest, RedirectsAreFollowedAndOnlyTheTargetIsWritten) {
     ASSERT_EQ(HttpResult::Complete,
               HttpGetToFile(Url("__test/redirect?to=%2F__test%2Fbytes%3Fsize%3D5"), file_, ""));
-    EXPECT_EQ(ReadFile(file_), "abcde");
+    EXPECT_EQ(ReadBytes(file_), "abcde");
 }
 
 // The body is kept in windows of 1000 bytes at body offsets 0, 1000, ...; a zero byte drops the rest
@@ -243,13 +245,14 @@ TEST_P(BodyWindowTest, KeepsWhatPrecedesAZeroInEachWindow) {
     ASSERT_EQ(HttpResult::Complete,
               HttpGetToFile(Url("__test/bytes?size=" + std::to_string(c.size) + "&zeros=" + c.zeros +
                                 "&piece=" + std::to_string(c.piece)),
-                            file_, ""));
+                            file_,
+                            ""));
     std::string expected;
     for (const auto& [begin, end] : c.kept) {
         for (int i = begin; i < end; ++i)
             expected += static_cast<char>('a' + i % 26);
     }
-    const std::string got = ReadFile(file_);
+    const std::string got = ReadBytes(file_);
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected);
 }
@@ -270,15 +273,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HttpToFileTest, NoAnswerLeavesTheFileUntouched) {
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     const std::string closed = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     EXPECT_EQ(HttpResult::NoResponse, HttpGetToFile(closed, file_, ""));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 
     // A site whose certificate comes from a CA we do not trust is treated like no site at all.
     StandInSite stranger;
     EXPECT_EQ(HttpResult::NoResponse, HttpGetToFile(stranger.BaseUrl(), file_, ""));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 
     // Nor is a missing file created.
     std::filesystem::remove(file_);
@@ -295,29 +298,31 @@ TEST_F(HttpToFileTest, TheGetIgnoresTheProxyOfTheEnvironmentAndThePostUsesIt) {
 
     const std::string token = TokenFromTopPage();
     ASSERT_FALSE(token.empty());
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     EXPECT_EQ(HttpResult::NoResponse,
               HttpPostToFile(SearchBody(token, "株式会社さくら物産"), file_, "/kensaku-kekka.html", ""));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 }
 
 TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledRequest) {
     struct StallCase {
+        const char* name;
         std::string path;
         HttpResult result;
     };
     const StallCase cases[] = {
-        {"__test/stall", HttpResult::NoResponse},          // nothing ever comes back
-        {"__test/stall?after=10", HttpResult::Incomplete}, // headers and a part of the body, then nothing
+        {"NothingComesBack", "__test/stall", HttpResult::NoResponse},
+        {"BodyStopsPartWay", "__test/stall?after=10", HttpResult::Incomplete},
     };
     for (const auto& c : cases) {
-        WriteFile(file_, kPreviousContent);
+        SCOPED_TRACE(c.name);
+        WriteBytes(file_, kPreviousContent);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(HttpGetToFile(Url(c.path), file_, "", AbandonAfter(std::chrono::milliseconds(300))),
                   c.result)
             << c.path;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.path;
-        EXPECT_EQ(ReadFile(file_), kPreviousContent) << c.path;
+        EXPECT_EQ(ReadBytes(file_), kPreviousContent) << c.path;
         EXPECT_FALSE(std::filesystem::exists(file_.string() + ".part")) << c.path;
     }
 }
@@ -343,9 +348,9 @@ TEST_P(RequestEndTest, OnlyACompleteResponseReplacesTheFile) {
     const EndCase& c = GetParam();
     if (!c.plannedPath.empty())
         site_->Plan(c.plannedPath, {c.plannedStep});
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     EXPECT_EQ(HttpGetToFile(Url(c.pathAndQuery), file_, ""), c.result);
-    EXPECT_EQ(ReadFile(file_), c.file);
+    EXPECT_EQ(ReadBytes(file_), c.file);
     EXPECT_FALSE(std::filesystem::exists(file_.string() + ".part"));
     const std::string log = site_->Requests();
     int requests = 0;
@@ -356,26 +361,36 @@ TEST_P(RequestEndTest, OnlyACompleteResponseReplacesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RequestEndTest,
-    testing::Values(EndCase{"Complete", "", "", "__test/bytes?size=3", HttpResult::Complete, 1, "abc"},
-                    EndCase{"ConnectionEndsWithoutAnswer", "/", "drop", "", HttpResult::NoResponse, 1,
-                            kPreviousContent},
-                    EndCase{"BodyCutOff", "/", "cut", "", HttpResult::Incomplete, 1, kPreviousContent},
-                    EndCase{"FiveRedirectsAreFollowed", "", "", "__test/redirect?hops=5",
-                            HttpResult::Complete, 6, "<html><body>arrived</body></html>\n"},
-                    EndCase{"TheSixthIsNot", "", "", "__test/redirect?hops=6", HttpResult::Incomplete, 6,
-                            kPreviousContent},
-                    EndCase{"UrlRefusedByTheClient", "", "", "henkorireki-johoto.html?selHouzinNo=1 2",
-                            HttpResult::NotSent, 0, kPreviousContent}),
+    testing::Values(
+        EndCase{"Complete", "", "", "__test/bytes?size=3", HttpResult::Complete, 1, "abc"},
+        EndCase{"ConnectionEndsWithoutAnswer", "/", "drop", "", HttpResult::NoResponse, 1, kPreviousContent},
+        EndCase{"BodyCutOff", "/", "cut", "", HttpResult::Incomplete, 1, kPreviousContent},
+        EndCase{"FiveRedirectsAreFollowed",
+                "",
+                "",
+                "__test/redirect?hops=5",
+                HttpResult::Complete,
+                6,
+                "<html><body>arrived</body></html>\n"},
+        EndCase{
+            "TheSixthIsNot", "", "", "__test/redirect?hops=6", HttpResult::Incomplete, 6, kPreviousContent},
+        EndCase{"UrlRefusedByTheClient",
+                "",
+                "",
+                "henkorireki-johoto.html?selHouzinNo=1 2",
+                HttpResult::NotSent,
+                0,
+                kPreviousContent}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HttpToFileTest, ATricklingAnswerEndsAtTheTimeLimit) {
     // Two bytes a second never count as a stalled transfer; only the overall limit ends it.
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(HttpGetToFile(Url("__test/trickle?size=60&every=500"), file_, "", {}, std::chrono::seconds(2)),
               HttpResult::Incomplete);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 }
 
 TEST_F(HttpToFileTest, ABodyThatCannotBeStoredIsAnError) {
@@ -391,7 +406,7 @@ TEST_F(HttpToFileTest, ABodyThatCannotBeStoredIsAnError) {
     expectError(site_->Folder() / "no-such-folder" / "page", Url("__test/bytes?size=10"));
 
     // A full disk, as the kernel reports it to a process over its file size limit.
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previousLimit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
@@ -401,7 +416,7 @@ TEST_F(HttpToFileTest, ABodyThatCannotBeStoredIsAnError) {
     expectError(file_, Url("__test/bytes?size=5000"));
     ::setrlimit(RLIMIT_FSIZE, &previousLimit);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
 }
 
 TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledConnection) {
@@ -416,12 +431,12 @@ TEST_F(HttpToFileTest, AStopRequestAbandonsAStalledConnection) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
 
-    WriteFile(file_, kPreviousContent);
+    WriteBytes(file_, kPreviousContent);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(HttpResult::NoResponse,
               HttpGetToFile(url, file_, "", AbandonAfter(std::chrono::milliseconds(300))));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_EQ(ReadFile(file_), kPreviousContent);
+    EXPECT_EQ(ReadBytes(file_), kPreviousContent);
     ::close(fd);
 }
 

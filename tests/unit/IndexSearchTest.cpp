@@ -1,13 +1,14 @@
 // Rows looked up in a small fictional index: every matching rule, each state of the report.
 
-#include "IndexSearch.h"
+#include "engine/IndexSearch.h"
 
-#include "AreaCityStore.h"
-#include "BulkFixture.h"
-#include "BulkImport.h"
-#include "CandidateMatch.h"
-#include "Cp932Text.h"
-#include "PageLines.h"
+#include "engine/PageLines.h"
+#include "offline/BulkImport.h"
+#include "offline/CandidateMatch.h"
+#include "refdb/AreaCityStore.h"
+#include "tests/support/BulkFixture.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -43,21 +44,68 @@ const std::string kTomari = CorporateNumber("000000000115");
 std::vector<BulkLine> Register() {
     std::vector<BulkLine> lines = {
         {0, kAoba, "01", "株式会社あおば商事", "東京都", "千代田区", "丸の内１丁目１番１号", "13", "101"},
-        {0, kAbc, "01", "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社", "北海道", "札幌市中央区", "北一条西２丁目", "01",
+        {0,
+         kAbc,
+         "01",
+         "ＡＢＣ　ＴＲＡＤＩＮＧ株式会社",
+         "北海道",
+         "札幌市中央区",
+         "北一条西２丁目",
+         "01",
          "101"},
         {0, kSakura1, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "梅田１丁目", "27", "127"},
         {0, kSakura2, "01", "さくら物産株式会社", "大阪府", "大阪市北区", "中之島２丁目", "27", "127"},
-        {0, kKaedeClosed, "21", "かえで合資会社", "京都府", "京都市北区", "紫野", "26", "101", "",
-         "2020-03-31", kKaedeNew},
+        {0,
+         kKaedeClosed,
+         "21",
+         "かえで合資会社",
+         "京都府",
+         "京都市北区",
+         "紫野",
+         "26",
+         "101",
+         "",
+         "2020-03-31",
+         kKaedeNew},
         {0, kKaedeOld, "21", "かえで株式会社", "京都府", "京都市北区", "紫竹", "26", "101", "", "2019-01-31"},
         {0, kKaedeNew, "01", "かえで株式会社", "京都府", "京都市北区", "紫野", "26", "101"},
-        {0, kMomiji, "01", "もみじ商店株式会社", "東京都", "港区", "芝公園", "13", "103", "", "", "", "1",
+        {0,
+         kMomiji,
+         "01",
+         "もみじ商店株式会社",
+         "東京都",
+         "港区",
+         "芝公園",
+         "13",
+         "103",
+         "",
+         "",
+         "",
+         "1",
          "1"},
         {0, kTsubakiYokohama, "01", "つばき株式会社", "神奈川県", "横浜市西区", "みなとみらい", "14", "103"},
         {0, kTsubakiTokyo, "01", "つばき株式会社", "東京都", "港区", "芝", "13", "103"},
-        {0, kIcho1, "21", "いちょう有限会社", "福岡県", "福岡市中央区", "天神", "40", "133", "",
+        {0,
+         kIcho1,
+         "21",
+         "いちょう有限会社",
+         "福岡県",
+         "福岡市中央区",
+         "天神",
+         "40",
+         "133",
+         "",
          "2018-05-01"},
-        {0, kIcho2, "21", "いちょう有限会社", "福岡県", "福岡市中央区", "大名", "40", "133", "",
+        {0,
+         kIcho2,
+         "21",
+         "いちょう有限会社",
+         "福岡県",
+         "福岡市中央区",
+         "大名",
+         "40",
+         "133",
+         "",
          "2017-05-01"},
         {0, kForeign, "01", "ＦＯＲＥＩＧＮ　ＣＯＲＰ", "", "", "", "", "", "アメリカ合衆国ニューヨーク州"},
         {0, kYoshino, "01", "株式会社𠮷野屋", "東京都", "中央区", "日本橋", "13", "102"},
@@ -72,23 +120,24 @@ std::vector<BulkLine> Register() {
 class IndexSearch : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = fs::path(testing::TempDir()) / ("index-search-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        const auto bulk = folder_ / "00_zenkoku_all_20261130.zip";
+        folder_ = std::make_unique<test::TemporaryFolder>();
+        const auto bulk = *folder_ / "00_zenkoku_all_20261130.zip";
         test::WriteBulkZip(bulk, test::BulkText(Register()));
-        ImportBulkFiles({bulk}, folder_ / "qrl_corp.db", {}, {});
+        ImportBulkFiles({bulk}, *folder_ / "qrl_corp.db", {}, {});
     }
-    static void TearDownTestSuite() { fs::remove_all(folder_); }
+    static void TearDownTestSuite() { folder_.reset(); }
 
-    static fs::path folder_;
+    // One index for the whole suite.
+    static std::unique_ptr<test::TemporaryFolder> folder_;
     AreaCityStore store_{QUORREL_TEST_REFDB};
-    CorpIndex index_{folder_ / "qrl_corp.db"};
+    CorpIndex index_{*folder_ / "qrl_corp.db"};
 };
-fs::path IndexSearch::folder_;
+std::unique_ptr<test::TemporaryFolder> IndexSearch::folder_;
 
 TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
+    // clang-format off
     const struct {
+        const char* caseName;
         const char* name;
         const char* address;
         LookupState state;
@@ -96,38 +145,38 @@ TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
         int candidates;
         std::string note;
     } cases[] = {
-        {"（株）あおば商事", "東京都千代田区丸の内1-1", LookupState::Match, kAoba, 1, ""},
-        {"株式会社 あおば商事", "〒100-0005 東京都千代田区丸の内", LookupState::Match, kAoba, 1, ""},
+        {"AbbreviatedForm", "（株）あおば商事", "東京都千代田区丸の内1-1", LookupState::Match, kAoba, 1, ""},
+        {"SpaceAndPostalCode", "株式会社 あおば商事", "〒100-0005 東京都千代田区丸の内", LookupState::Match, kAoba, 1, ""},
         // width, case and spaces do not matter
-        {"abc trading株式会社", "北海道札幌市中央区北1条西2", LookupState::Match, kAbc, 1, ""},
-        {"ＡＢＣ ＴＲＡＤＩＮＧ（株）", "北海道札幌市中央区", LookupState::Match, kAbc, 1, ""},
+        {"LowerCaseName", "abc trading株式会社", "北海道札幌市中央区北1条西2", LookupState::Match, kAbc, 1, ""},
+        {"FullWidthName", "ＡＢＣ ＴＲＡＤＩＮＧ（株）", "北海道札幌市中央区", LookupState::Match, kAbc, 1, ""},
         // a designated city named as a whole takes in its wards
-        {"ABC TRADING株式会社", "北海道札幌市北一条西2丁目", LookupState::Match, kAbc, 1, ""},
+        {"DesignatedCityTakesItsWards", "ABC TRADING株式会社", "北海道札幌市北一条西2丁目", LookupState::Match, kAbc, 1, ""},
         // another ward, prefecture or city is another corporation
-        {"ABC TRADING株式会社", "北海道札幌市北区北十条", LookupState::NotFound, "", 0,
-         "同名 1件は所在地が異なる"},
-        {"株式会社あおば商事", "大阪府大阪市北区", LookupState::NotFound, "", 0, "同名 1件は所在地が異なる"},
-        {"株式会社あおば商事", "東京都港区芝公園", LookupState::NotFound, "", 0, "同名 1件は所在地が異なる"},
+        {"AnotherWard", "ABC TRADING株式会社", "北海道札幌市北区北十条", LookupState::NotFound, "", 0, "同名 1件は所在地が異なる"},
+        {"AnotherPrefecture", "株式会社あおば商事", "大阪府大阪市北区", LookupState::NotFound, "", 0, "同名 1件は所在地が異なる"},
+        {"AnotherCity", "株式会社あおば商事", "東京都港区芝公園", LookupState::NotFound, "", 0, "同名 1件は所在地が異なる"},
         // no address that narrows: any prefecture and city
-        {"株式会社あおば商事", "丸の内１丁目", LookupState::Match, kAoba, 1, ""},
-        {"さくら物産株式会社", "大阪府大阪市北区梅田", LookupState::Several, "", 2,
+        {"AddressThatDoesNotNarrow", "株式会社あおば商事", "丸の内１丁目", LookupState::Match, kAoba, 1, ""},
+        {"SeveralNamesakes", "さくら物産株式会社", "大阪府大阪市北区梅田", LookupState::Several, "", 2,
          kSakura2 + " " + kSakura1},
-        {"かえで合資会社", "京都府京都市北区紫野", LookupState::MatchClosed, kKaedeClosed, 1,
+        {"ClosedCorporation", "かえで合資会社", "京都府京都市北区紫野", LookupState::MatchClosed, kKaedeClosed, 1,
          "閉鎖 2020-03-31 承継 " + kKaedeNew},
         // one open corporation wins over closed namesakes
-        {"かえで株式会社", "京都府京都市北区", LookupState::Match, kKaedeNew, 2, ""},
-        {"いちょう有限会社", "福岡県福岡市中央区天神", LookupState::Several, "", 2, kIcho2 + " " + kIcho1},
-        {"もみじ商店株式会社", "東京都港区芝公園", LookupState::NotFound, "", 0,
-         "同名 1件は検索対象外（非表示）"},
-        {"つばき株式会社", "神奈川県横浜市西区", LookupState::Match, kTsubakiYokohama, 1, ""},
-        {"つばき株式会社", "横浜市西区みなとみらい", LookupState::Match, kTsubakiYokohama, 1, ""},
-        {"つばき株式会社", "東京都港区芝", LookupState::Match, kTsubakiTokyo, 1, ""},
-        {"つばき株式会社", "東京都千代田区", LookupState::NotFound, "", 0, "同名 2件は所在地が異なる"},
-        {"存在しない株式会社", "東京都千代田区", LookupState::NotFound, "", 0, ""},
-        {"とまり漁業株式会社", "北海道泊村大字", LookupState::Match, kTomari, 1, ""},
+        {"OpenWinsOverClosed", "かえで株式会社", "京都府京都市北区", LookupState::Match, kKaedeNew, 2, ""},
+        {"TwoOpenNamesakes", "いちょう有限会社", "福岡県福岡市中央区天神", LookupState::Several, "", 2, kIcho2 + " " + kIcho1},
+        {"HiddenCorporation", "もみじ商店株式会社", "東京都港区芝公園", LookupState::NotFound, "", 0, "同名 1件は検索対象外（非表示）"},
+        {"NamesakeInYokohama", "つばき株式会社", "神奈川県横浜市西区", LookupState::Match, kTsubakiYokohama, 1, ""},
+        {"NamesakeInYokohamaWithoutPrefecture", "つばき株式会社", "横浜市西区みなとみらい", LookupState::Match,
+         kTsubakiYokohama, 1, ""},
+        {"NamesakeInTokyo", "つばき株式会社", "東京都港区芝", LookupState::Match, kTsubakiTokyo, 1, ""},
+        {"NamesakesElsewhere", "つばき株式会社", "東京都千代田区", LookupState::NotFound, "", 0, "同名 2件は所在地が異なる"},
+        {"UnknownName", "存在しない株式会社", "東京都千代田区", LookupState::NotFound, "", 0, ""},
+        {"VillageOfTwoCodes", "とまり漁業株式会社", "北海道泊村大字", LookupState::Match, kTomari, 1, ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " / " + c.address);
+        SCOPED_TRACE(c.caseName);
         RowFields row;
         row.RowName = Sj(c.name);
         row.RowAddress = Sj(c.address);
@@ -142,28 +191,31 @@ TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
 }
 
 TEST_F(IndexSearch, NumberRowsTakeNameAndAddress) {
+    // clang-format off
     const struct {
+        const char* caseName;
         std::string number;
         LookupState state;
         const char* name;
         const char* address;
         std::string note;
     } cases[] = {
-        {kAoba, LookupState::NumberFound, "株式会社あおば商事", "東京都千代田区丸の内１丁目１番１号", ""},
-        {kForeign, LookupState::NumberFound, "ＦＯＲＥＩＧＮ　ＣＯＲＰ", "アメリカ合衆国ニューヨーク州", ""},
-        {kYoshino, LookupState::NumberFound, "株式会社?野屋", "東京都中央区日本橋",
+        {"Found", kAoba, LookupState::NumberFound, "株式会社あおば商事", "東京都千代田区丸の内１丁目１番１号", ""},
+        {"ForeignAddress", kForeign, LookupState::NumberFound, "ＦＯＲＥＩＧＮ　ＣＯＲＰ", "アメリカ合衆国ニューヨーク州", ""},
+        {"CharacterOutsideCp932", kYoshino, LookupState::NumberFound, "株式会社?野屋", "東京都中央区日本橋",
          "cp932にない文字は?で出力"},
-        {kKaedeClosed, LookupState::NumberFound, "かえで合資会社", "京都府京都市北区紫野",
+        {"ClosedWithSuccessor", kKaedeClosed, LookupState::NumberFound, "かえで合資会社", "京都府京都市北区紫野",
          "閉鎖 2020-03-31 承継 " + kKaedeNew},
-        {kMomiji, LookupState::NumberFound, "もみじ商店株式会社", "東京都港区芝公園",
-         ""}, // hidden only from searches
-        {CorporateNumber("999999999999"), LookupState::NumberNotFound, "名前", "", ""},
-        {"1" + kAoba.substr(1), LookupState::NumberNotFound, "名前", "", "法人番号の検査用数字が合わない"},
-        {"12345", LookupState::NumberNotFound, "名前", "", "法人番号が13桁の数字ではない"},
-        {"-" + kAoba.substr(1), LookupState::NumberNotFound, "名前", "", "法人番号が13桁の数字ではない"},
+        {"HiddenOnlyFromSearches", kMomiji, LookupState::NumberFound, "もみじ商店株式会社", "東京都港区芝公園", ""},
+         // hidden only from searches
+        {"UnknownNumber", CorporateNumber("999999999999"), LookupState::NumberNotFound, "名前", "", ""},
+        {"WrongCheckDigit", "1" + kAoba.substr(1), LookupState::NumberNotFound, "名前", "", "法人番号の検査用数字が合わない"},
+        {"TooShort", "12345", LookupState::NumberNotFound, "名前", "", "法人番号が13桁の数字ではない"},
+        {"NotDigits", "-" + kAoba.substr(1), LookupState::NumberNotFound, "名前", "", "法人番号が13桁の数字ではない"},
     };
+    // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.number);
+        SCOPED_TRACE(c.caseName);
         RowFields row;
         row.RowCorpNo = c.number;
         row.RowName = Sj("名前");
@@ -191,18 +243,23 @@ TEST(CandidateMatch, RowPrefectureMustBeInTheAddress) {
     abroad.cityCode.reset();
 
     const struct {
+        const char* name;
         RowArea area;
         LookupState state;
     } cases[] = {
-        {{13, {101}, "東京都"}, LookupState::Match},
-        {{std::nullopt, {}, "東京都"}, LookupState::Match}, // the foreign address is no address in Japan
-        {{std::nullopt, {}, "大阪府"}, LookupState::NotFound},
-        {{std::nullopt, {}, ""}, LookupState::Several},
-        {{13, {}, ""}, LookupState::Match},
-        {{std::nullopt, {102}, ""}, LookupState::NotFound},
+        {"SameCity", {13, {101}, "東京都"}, LookupState::Match},
+        {"ForeignAddressIsNoPrefecture",
+         {std::nullopt, {}, "東京都"},
+         LookupState::Match}, // the foreign address is no address in Japan
+        {"OtherPrefecture", {std::nullopt, {}, "大阪府"}, LookupState::NotFound},
+        {"NoArea", {std::nullopt, {}, ""}, LookupState::Several},
+        {"SamePrefectureAnyCity", {13, {}, ""}, LookupState::Match},
+        {"OtherCity", {std::nullopt, {102}, ""}, LookupState::NotFound},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(ChooseCandidate({tokyo, abroad}, c.area).report.state, c.state) << c.area.rowPref;
+    }
 }
 
 TEST(CandidateMatch, ListsAtMostTenCandidatesInAscendingOrder) {

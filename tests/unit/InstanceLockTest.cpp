@@ -1,4 +1,6 @@
-#include "InstanceLock.h"
+#include "engine/InstanceLock.h"
+
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,8 +20,6 @@ namespace fs = std::filesystem;
 class InstanceLockFolders : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("quorrel-lock-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
         fs::create_directories(folder_ / "runtime");
         fs::create_directories(folder_ / "tmp");
         Remember("XDG_RUNTIME_DIR");
@@ -33,7 +33,6 @@ protected:
             else
                 ::unsetenv(name);
         }
-        fs::remove_all(folder_);
     }
     void Remember(const char* name) {
         const char* value = std::getenv(name);
@@ -44,7 +43,7 @@ protected:
         return SharedTemp() / ("Quorrel_to_csv-" + std::to_string(::geteuid()) + ".lock");
     }
 
-    fs::path folder_;
+    const test::TemporaryFolder folder_;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 

@@ -1,6 +1,7 @@
-#include "ListFile.h"
+#include "engine/ListFile.h"
 
-#include "Cp932Text.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -17,9 +18,14 @@ using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
 struct LinesCase {
+    const char* name;
     std::string text;
     Lines lines;
 };
+
+void PrintTo(const LinesCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SplitLinesCase : public testing::TestWithParam<LinesCase> {};
 
@@ -29,16 +35,25 @@ TEST_P(SplitLinesCase, SplitsAtEveryKindOfBreak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SplitLinesCase,
-    testing::Values(LinesCase{"", {}}, LinesCase{"a", {"a"}}, LinesCase{"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-                    LinesCase{"a\r\n", {"a"}}, LinesCase{"a\n\n", {"a", ""}}, LinesCase{"\n", {""}},
-                    LinesCase{"a\n\rb", {"a", "", "b"}}, // LF CR is two breaks
-                    LinesCase{"a\r\r\nb", {"a", "", "b"}}, LinesCase{"a\nb\0c\nd"s, {"a", "b"}},
-                    LinesCase{"\0a"s, {}}, LinesCase{"\x95\x5C\n\x83\x5C", {"\x95\x5C", "\x83\x5C"}}));
+    testing::Values(LinesCase{"EmptyText", "", {}}, LinesCase{"OneLineWithoutBreak", "a", {"a"}},
+                    LinesCase{"CrLfCrAndLf", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+                    LinesCase{"BreakEndsTheLastLine", "a\r\n", {"a"}},
+                    LinesCase{"EmptyLineAtTheEnd", "a\n\n", {"a", ""}}, LinesCase{"BreakOnly", "\n", {""}},
+                    LinesCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                    LinesCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
+                    LinesCase{"NulEndsTheText", "a\nb\0c\nd"s, {"a", "b"}}, LinesCase{"NulFirst", "\0a"s, {}},
+                    LinesCase{"TrailBytes5CStay", "\x95\x5C\n\x83\x5C", {"\x95\x5C", "\x83\x5C"}}),
+    testing::PrintToStringParamName());
 
 struct FieldsCase {
+    const char* name;
     std::string line;
     Lines fields;
 };
+
+void PrintTo(const FieldsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SplitFieldsCase : public testing::TestWithParam<FieldsCase> {};
 
@@ -48,44 +63,41 @@ TEST_P(SplitFieldsCase, FollowsTheQuotingRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SplitFieldsCase,
-    testing::Values(FieldsCase{"", {}}, FieldsCase{"a", {"a"}}, FieldsCase{"a,b,c", {"a", "b", "c"}},
-                    FieldsCase{" a , b ", {" a ", " b "}}, // blanks are content
-                    FieldsCase{"a,", {"a", ""}}, FieldsCase{",", {"", ""}}, FieldsCase{",,a", {"", "", "a"}},
-                    FieldsCase{"a,,", {"a", "", ""}}, FieldsCase{"\"a,b\",c", {"a,b", "c"}},
-                    FieldsCase{"\"say \"\"hi\"\"\"", {"say \"hi\""}}, FieldsCase{"\"\"", {""}},
-                    FieldsCase{"\"\",", {"", ""}}, FieldsCase{"\"\"\"\"", {"\""}},
-                    FieldsCase{"\"open,field", {"open,field"}},  // no closing quote
-                    FieldsCase{"\"open\"\"", {"open\""}},        // doubled quote at the end
-                    FieldsCase{"\"", {""}},                      // a lone quote
-                    FieldsCase{"\"ab\"cd,e", {"ab", "cd", "e"}}, // text after a closing quote
-                    FieldsCase{"\"ab\" ,e", {"ab", " ", "e"}}, FieldsCase{"\"ab\",", {"ab", ""}},
-                    FieldsCase{"a\"b,c", {"a\"b", "c"}}, // a quote inside a plain field
-                    FieldsCase{"\"a\"\"", {"a\""}},
+    testing::Values(FieldsCase{"EmptyLine", "", {}}, FieldsCase{"OneField", "a", {"a"}},
+                    FieldsCase{"ThreeFields", "a,b,c", {"a", "b", "c"}},
+                    FieldsCase{"BlanksAreContent", " a , b ", {" a ", " b "}},
+                    FieldsCase{"TrailingComma", "a,", {"a", ""}}, FieldsCase{"CommaOnly", ",", {"", ""}},
+                    FieldsCase{"LeadingCommas", ",,a", {"", "", "a"}},
+                    FieldsCase{"TrailingCommas", "a,,", {"a", "", ""}},
+                    FieldsCase{"QuotedComma", "\"a,b\",c", {"a,b", "c"}},
+                    FieldsCase{"DoubledQuotes", "\"say \"\"hi\"\"\"", {"say \"hi\""}},
+                    FieldsCase{"EmptyQuotedField", "\"\"", {""}},
+                    FieldsCase{"EmptyQuotedFieldAndComma", "\"\",", {"", ""}},
+                    FieldsCase{"OnlyADoubledQuote", "\"\"\"\"", {"\""}},
+                    FieldsCase{"NoClosingQuote", "\"open,field", {"open,field"}},
+                    FieldsCase{"DoubledQuoteAtTheEnd", "\"open\"\"", {"open\""}},
+                    FieldsCase{"LoneQuote", "\"", {""}},
+                    FieldsCase{"TextAfterAClosingQuote", "\"ab\"cd,e", {"ab", "cd", "e"}},
+                    FieldsCase{"BlankAfterAClosingQuote", "\"ab\" ,e", {"ab", " ", "e"}},
+                    FieldsCase{"QuotedFieldAndTrailingComma", "\"ab\",", {"ab", ""}},
+                    FieldsCase{"QuoteInsideAPlainField", "a\"b,c", {"a\"b", "c"}},
+                    FieldsCase{"ShortFieldEndingInADoubledQuote", "\"a\"\"", {"a\""}},
                     // 表 and ソ end in 0x5C; 0x81 without a second byte stands alone before a comma.
-                    FieldsCase{"\x95\x5C,\"\x83\x5C\",\x83\x5C\x83\x5C",
+                    FieldsCase{"TrailBytes5CStay",
+                               "\x95\x5C,\"\x83\x5C\",\x83\x5C\x83\x5C",
                                {"\x95\x5C", "\x83\x5C", "\x83\x5C\x83\x5C"}},
-                    FieldsCase{"\x81,\"\x81\"", {"\x81", "\x81"}},
-                    FieldsCase{"\xB1,\xDF", {"\xB1", "\xDF"}})); // half-width katakana
+                    FieldsCase{"LoneLeadByteBeforeAComma", "\x81,\"\x81\"", {"\x81", "\x81"}},
+                    FieldsCase{"HalfWidthKatakana", "\xB1,\xDF", {"\xB1", "\xDF"}}),
+    testing::PrintToStringParamName());
 
 class ListFileOnDisk : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("quorrel-listfile-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(folder_ / "list.csv", std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(folder_, ignored);
-    }
     std::filesystem::path Write(const std::string& bytes) {
         const auto file = folder_ / "list.csv";
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }
-    std::filesystem::path folder_;
+    const test::TemporaryFolder folder_;
 };
 
 Lines ReadLines(const std::filesystem::path& file,
@@ -119,25 +131,28 @@ TEST_F(ListFileOnDisk, TextThatIsNotUtf8StaysCp932) {
     // cannot continue.
     const std::string bytes = "\xE3\x81"
                               "A,\x83\x65\n";
-    EXPECT_EQ(ReadLines(Write(bytes)), (Lines{"\xE3\x81"
-                                              "A,\x83\x65"}));
+    EXPECT_EQ(ReadLines(Write(bytes)),
+              (Lines{"\xE3\x81"
+                     "A,\x83\x65"}));
 }
 
 TEST_F(ListFileOnDisk, NulEndsTheTextAndSaysInWhichLine) {
     const struct {
+        const char* name;
         std::string bytes;
         std::size_t maxLines;
         Lines lines;
         std::size_t nulLine; // 0: none read
     } cases[] = {
-        {"a,b\nc\0d\ne\n"s, 10, {"a,b", "c"}, 2},
-        {"a,b\nc\0d\ne\n"s, 1, {"a,b"}, 0}, // the preview ends before the NUL
-        {"\0a\n"s, 10, {}, 1},
-        {"a\r\0\nb"s, 10, {"a"}, 2},
-        {"a\r\n\0"s, 10, {"a"}, 2},
-        {"a\nb\n"s, 10, {"a", "b"}, 0},
+        {"NulInTheSecondLine", "a,b\nc\0d\ne\n"s, 10, {"a,b", "c"}, 2},
+        {"PreviewEndsBeforeTheNul", "a,b\nc\0d\ne\n"s, 1, {"a,b"}, 0},
+        {"NulFirst", "\0a\n"s, 10, {}, 1},
+        {"NulAfterACr", "a\r\0\nb"s, 10, {"a"}, 2},
+        {"NulAfterTheLastBreak", "a\r\n\0"s, 10, {"a"}, 2},
+        {"NoNul", "a\nb\n"s, 10, {"a", "b"}, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const ListText list = ReadListFile(Write(c.bytes), c.maxLines);
         EXPECT_EQ(list.lines, c.lines) << testing::PrintToString(c.bytes);
         EXPECT_EQ(list.nulLine, c.nulLine) << testing::PrintToString(c.bytes);
@@ -208,9 +223,14 @@ TEST_F(ListFileOnDisk, PipesAndDevicesAreRefusedWithoutWaiting) {
 }
 
 struct LossyCase {
+    const char* name;
     const char* line; // UTF-8, or broken
     std::vector<bool> lossy;
 };
+
+void PrintTo(const LossyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LossyFieldsCase : public testing::TestWithParam<LossyCase> {};
 
@@ -220,11 +240,13 @@ TEST_P(LossyFieldsCase, TellsWhichCellsLoseACharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LossyFieldsCase,
-    testing::Values(LossyCase{"株式会社あお𠮷ば商事,東京都千代田区,1", {true, false, false}},
-                    LossyCase{"あおば,東京都𠮷野町", {false, true}},
-                    LossyCase{"\"a,😀\",b\xFF,c", {true, true, false}},  // a quoted comma stays in its cell
-                    LossyCase{"株式会社あおば,髙島屋", {false, false}}, // 髙 is in cp932
-                    LossyCase{"", {}}));
+    testing::Values(
+        LossyCase{"NameOutsideCp932", "株式会社あお𠮷ば商事,東京都千代田区,1", {true, false, false}},
+        LossyCase{"AddressOutsideCp932", "あおば,東京都𠮷野町", {false, true}},
+        LossyCase{"QuotedCommaStaysInItsCell", "\"a,😀\",b\xFF,c", {true, true, false}},
+        LossyCase{"IbmKanjiIsInCp932", "株式会社あおば,髙島屋", {false, false}},
+        LossyCase{"EmptyLine", "", {}}),
+    testing::PrintToStringParamName());
 
 TEST_F(ListFileOnDisk, OpeningFailuresSayWhichFileAndWhy) {
     const auto expectError = [](const std::filesystem::path& file, const std::string& why) {
@@ -238,7 +260,7 @@ TEST_F(ListFileOnDisk, OpeningFailuresSayWhichFileAndWhy) {
         }
     };
     expectError(folder_ / "missing.csv", "No such file");
-    expectError(folder_, "folder");
+    expectError(folder_.Path(), "folder");
     if (::geteuid() != 0) { // root reads any file
         const auto file = Write("a\n");
         std::filesystem::permissions(file, std::filesystem::perms::none);

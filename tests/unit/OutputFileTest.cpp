@@ -1,7 +1,8 @@
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 
-#include "Cp932Text.h"
-#include "ReportFile.h"
+#include "engine/ReportFile.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,10 +12,7 @@
 namespace quorrel {
 namespace {
 
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadBytes;
 
 TEST(OutputFile, HeaderIsCp932WithCrLf) {
     EXPECT_EQ(OutputHeader(), cp932::FromUtf8("\"法人番号\",\"会社名\",\"住所\",\"取得元URL\"\r\n"));
@@ -45,8 +43,7 @@ TEST(ReportFile, LinesQuoteEveryFieldInCp932) {
 }
 
 TEST(OutputFile, WritesHeaderAndRows) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "output-file-test";
-    std::filesystem::create_directories(folder);
+    const test::TemporaryFolder folder;
     const auto file = folder / "out.csv";
     std::ofstream(file) << "previous content that must go";
     RowFields row;
@@ -59,12 +56,11 @@ TEST(OutputFile, WritesHeaderAndRows) {
         output.Close();
     }
     EXPECT_EQ(ReadBytes(file), OutputHeader() + OutputLine(row) + OutputLine(row));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(OutputFile, FolderThatDoesNotExistIsAnError) {
-    EXPECT_THROW(OutputFile(std::filesystem::path(testing::TempDir()) / "no-such-folder" / "out.csv"),
-                 OutputFileError);
+    const test::TemporaryFolder folder;
+    EXPECT_THROW(OutputFile(folder / "no-such-folder" / "out.csv"), OutputFileError);
 }
 
 TEST(OutputFile, WriteErrorIsReported) {

@@ -1,4 +1,4 @@
-#include "SiteAddress.h"
+#include "web/SiteAddress.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -7,6 +7,7 @@ namespace quorrel {
 namespace {
 
 struct GoodAddress {
+    const char* name;
     const char* url;
     const char* host;
     int port;
@@ -14,12 +15,13 @@ struct GoodAddress {
 
 TEST(SiteAddressTest, AcceptsHttpsHostAndOptionalPort) {
     const GoodAddress cases[] = {
-        {"https://www.houjin-bangou.nta.go.jp/", "www.houjin-bangou.nta.go.jp", 443},
-        {"https://127.0.0.1:8443/", "127.0.0.1", 8443},
-        {"https://localhost:1/", "localhost", 1},
-        {"https://Example.COM:65535/", "Example.COM", 65535},
+        {"SiteWithoutPort", "https://www.houjin-bangou.nta.go.jp/", "www.houjin-bangou.nta.go.jp", 443},
+        {"LoopbackWithPort", "https://127.0.0.1:8443/", "127.0.0.1", 8443},
+        {"LowestPort", "https://localhost:1/", "localhost", 1},
+        {"HighestPortAndMixedCase", "https://Example.COM:65535/", "Example.COM", 65535},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const SiteAddress site = ParseSiteAddress(c.url, "/tmp/ca.pem");
         EXPECT_EQ(site.baseUrl, c.url);
         EXPECT_EQ(site.host, c.host) << c.url;

@@ -2,11 +2,11 @@
 // sends for an address, the pauses that pace the site, and what a row's requests come to when the
 // site drops or cuts an answer.
 
-#include "AreaCityStore.h"
-#include "Cp932Text.h"
-#include "DetailPage.h"
-#include "SiteSearch.h"
-#include "StandInSite.h"
+#include "engine/DetailPage.h"
+#include "engine/SiteSearch.h"
+#include "refdb/AreaCityStore.h"
+#include "tests/support/StandInSite.h"
+#include "web/Cp932Text.h"
 
 #include <chrono>
 #include <filesystem>
@@ -71,9 +71,14 @@ protected:
 };
 
 struct NarrowingCase {
+    const char* name;
     const char* address;
     std::string tail; // after the encoded name
 };
+
+void PrintTo(const NarrowingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SearchNarrowing : public SiteLookup, public testing::WithParamInterface<NarrowingCase> {};
 
@@ -85,14 +90,18 @@ TEST_P(SearchNarrowing, SendsTheCodesOfTheAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, SearchNarrowing,
-    testing::Values(
-        NarrowingCase{"大阪府大阪市北区梅田", "&prefectureLst=27&cityLst=127&houzinNoShTyoumeSts=0"},
-        // The prefecture from the city's name alone.
-        NarrowingCase{"大阪市北区梅田１丁目", "&prefectureLst=27&cityLst=127&houzinNoShTyoumeSts=0"},
-        // The first 市 ends the city, "市", which has no code.
-        NarrowingCase{"千葉県市川市八幡", "&prefectureLst=12&houzinNoShTyoumeSts=0"},
-        NarrowingCase{"東京都千代田", "&prefectureLst=13&houzinNoShTyoumeSts=0"}, // no city
-        NarrowingCase{"架空県どこか市１丁目", "&houzinNoShTyoumeSts=0"}));
+    testing::Values(NarrowingCase{"PrefectureAndCity",
+                                  "大阪府大阪市北区梅田",
+                                  "&prefectureLst=27&cityLst=127&houzinNoShTyoumeSts=0"},
+                    NarrowingCase{"PrefectureFromTheCityAlone",
+                                  "大阪市北区梅田１丁目",
+                                  "&prefectureLst=27&cityLst=127&houzinNoShTyoumeSts=0"},
+                    // The first 市 ends the city, "市", which has no code.
+                    NarrowingCase{
+                        "CityWithoutCode", "千葉県市川市八幡", "&prefectureLst=12&houzinNoShTyoumeSts=0"},
+                    NarrowingCase{"NoCity", "東京都千代田", "&prefectureLst=13&houzinNoShTyoumeSts=0"},
+                    NarrowingCase{"UnknownPrefecture", "架空県どこか市１丁目", "&houzinNoShTyoumeSts=0"}),
+    testing::PrintToStringParamName());
 
 TEST_F(SiteLookup, ThePausesPaceTheSite) {
     // 300 ms after the top page and 300 ms after the post; 1000 ms after a detail page.

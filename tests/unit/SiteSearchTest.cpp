@@ -1,6 +1,6 @@
-#include "SiteSearch.h"
+#include "engine/SiteSearch.h"
 
-#include "Cp932Text.h"
+#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -36,10 +36,14 @@ TEST(SearchFormBody, IsByteExact) {
 }
 
 struct TokenCase {
-    const char* what;
+    const char* name;
     std::vector<std::string> lines;
     std::string token;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FormToken : public testing::TestWithParam<TokenCase> {};
 
@@ -53,23 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, FormToken,
     testing::Values(
         TokenCase{
-            "hidden input", {"<html>", "<form id=\"f\">" + kTokenInput + R"(value="abc123" />)"}, "abc123"},
-        TokenCase{"indented line", {"\t  <form>" + kTokenInput + R"(value="x9" />  )"}, "x9"},
-        TokenCase{"token cut at a slash", {"<form>" + kTokenInput + R"(value="ab/cd" />)"}, "ab"},
-        TokenCase{"value= of any case removed", {"<form>" + kTokenInput + R"(value="aVALUE=b" />)"}, "ab"},
-        TokenCase{"no value= on the first token line",
+            "HiddenInput", {"<html>", "<form id=\"f\">" + kTokenInput + R"(value="abc123" />)"}, "abc123"},
+        TokenCase{"IndentedLine", {"\t  <form>" + kTokenInput + R"(value="x9" />  )"}, "x9"},
+        TokenCase{"TokenCutAtASlash", {"<form>" + kTokenInput + R"(value="ab/cd" />)"}, "ab"},
+        TokenCase{"ValueOfAnyCaseRemoved", {"<form>" + kTokenInput + R"(value="aVALUE=b" />)"}, "ab"},
+        TokenCase{"NoValueOnTheFirstTokenLine",
                   {"<form>" + kTokenInput + ">", "<form>" + kTokenInput + R"(value="late" />)"},
                   ""},
-        TokenCase{"no slash after value=", {"<form>" + kTokenInput + R"(value="abc">)"}, ""},
-        TokenCase{"marker outside a form line", {kTokenInput + R"(value="no" />)"}, ""},
-        TokenCase{"form line without the marker", {R"(<form><input value="no" />)"}, ""},
-        TokenCase{"upper-case tag", {"<FORM>" + kTokenInput + R"(value="no" />)"}, ""}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.what))
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+        TokenCase{"NoSlashAfterTheValue", {"<form>" + kTokenInput + R"(value="abc">)"}, ""},
+        TokenCase{"MarkerOutsideAFormLine", {kTokenInput + R"(value="no" />)"}, ""},
+        TokenCase{"FormLineWithoutTheMarker", {R"(<form><input value="no" />)"}, ""},
+        TokenCase{"UpperCaseTag", {"<FORM>" + kTokenInput + R"(value="no" />)"}, ""}),
+    testing::PrintToStringParamName());
 
 TEST(SearchFormBody, TakesTheTokenAsItWasRead) {
     // A token is inserted unencoded, even with characters that form encoding would change.
@@ -93,8 +92,15 @@ std::vector<std::string> ResultRow(const std::string& number, const std::string&
         R"(<th scope="row">)", "  " + number, "</th>", "<td>", "<ul>", "<li>", "</li>"};
     if (withReading)
         lines.insert(lines.end(), {readingLine, "<li>"});
-    lines.insert(lines.end(), {"<li>" + name + "</li>", "<li>", "</li>", "<li>", "</li>",
-                               "<li><span>" + address + "</span></li>", "</ul>", "</td>"});
+    lines.insert(lines.end(),
+                 {"<li>" + name + "</li>",
+                  "<li>",
+                  "</li>",
+                  "<li>",
+                  "</li>",
+                  "<li><span>" + address + "</span></li>",
+                  "</ul>",
+                  "</td>"});
     return lines;
 }
 
@@ -142,16 +148,24 @@ TEST(ResultList, ReadsNameAndAddressAtTheirOffsets) {
 TEST(ResultList, RowHeaderOffsetsHoldWhenTheReadingIsNotADiv) {
     // The reading marker on a line that is not a reading line ("<di"): only the row header's own
     // offsets (+9 and +14) find the result.
-    const auto page = Page({ResultRow("3000000000002", "株式会社かえで", "北海道札幌市", true,
-                                      R"(<p class="furigana">かな</p>)")});
+    const auto page = Page({ResultRow(
+        "3000000000002", "株式会社かえで", "北海道札幌市", true, R"(<p class="furigana">かな</p>)")});
     EXPECT_EQ(Scan(page, "株式会社かえで", "北海道"), "3000000000002");
 }
 
 TEST(ResultList, IndentedLinesAreRecognised) {
     // A row header and, after it, a reading line of a result of its own, every line indented.
     auto lines = ResultRow("3000000000003", "株式会社いちょう", "岩手県盛岡市", false);
-    lines.insert(lines.end(), {R"(<div class="furigana">かな</div>)", "<p>", "株式会社ぶな", "<p>", "<p>",
-                               "<p>", "<p>", "<span>秋田県秋田市</span>", "</table>"});
+    lines.insert(lines.end(),
+                 {R"(<div class="furigana">かな</div>)",
+                  "<p>",
+                  "株式会社ぶな",
+                  "<p>",
+                  "<p>",
+                  "<p>",
+                  "<p>",
+                  "<span>秋田県秋田市</span>",
+                  "</table>"});
     for (auto& line : lines)
         line = " \t " + line;
     EXPECT_EQ(Scan(lines, "株式会社いちょう", "岩手県"), "3000000000003");
@@ -173,8 +187,15 @@ TEST(ResultList, RowHeaderNeedsFourteenLinesAfterIt) {
 TEST(ResultList, ReadingLineNeedsSevenLinesAfterItAndTakesTheLastNumber) {
     // A reading line on its own is matched with the number of the row header read before it.
     std::vector<std::string> lines = ResultRow("5000000000001", "株式会社べつ", "沖縄県那覇市", false);
-    lines.insert(lines.end(), {R"(<div class="furigana">かな</div>)", "<p>", "株式会社つばき", "<p>", "<p>",
-                               "<p>", "<p>", "<span>宮城県仙台市</span>"});
+    lines.insert(lines.end(),
+                 {R"(<div class="furigana">かな</div>)",
+                  "<p>",
+                  "株式会社つばき",
+                  "<p>",
+                  "<p>",
+                  "<p>",
+                  "<p>",
+                  "<span>宮城県仙台市</span>"});
     EXPECT_EQ(Scan(lines, "株式会社つばき", "宮城県"), "5000000000001");
     lines.pop_back();
     EXPECT_EQ(Scan(lines, "株式会社つばき", "宮城県"), std::nullopt);

@@ -1,5 +1,5 @@
-#include "Cp932Text.h"
-#include "Unicommon.h"
+#include "web/Cp932Text.h"
+#include "web/Unicommon.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,14 @@ namespace quorrel {
 namespace {
 
 struct TextCase {
+    const char* name;
     std::string_view input; // UTF-8 here, cp932 when passed
     std::string_view expected;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StripTagsCase : public testing::TestWithParam<TextCase> {};
 
@@ -17,15 +22,19 @@ TEST_P(StripTagsCase, LeavesTheVisibleText) {
     EXPECT_EQ(cp932::ToUtf8(StripTags(cp932::FromUtf8(GetParam().input))), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, StripTagsCase,
-                         testing::Values(TextCase{"<td>株式会社</td>", "株式会社"}, TextCase{"a<b<c>d", "ad"},
-                                         TextCase{"x < y", "x < y"}, TextCase{"a>b", "a>b"}, TextCase{"", ""},
-                                         TextCase{"<br>", ""}, TextCase{"1<br>2", "12"},
-                                         TextCase{"<a title=明>x</a>", "x"}, // second byte of 明 is 0xBE
-                                         TextCase{"<b ｾ>y", "y"},            // ｾ is the single byte 0xBE
-                                         TextCase{"a<b>c<d", "ac<d"}, TextCase{"<>x<>", "x"},
-                                         TextCase{"> <x> <", ">  <"}, TextCase{"<<<>>>", ">>"},
-                                         TextCase{"  <span class=\"x\">東京都</span>  ", "  東京都  "}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StripTagsCase,
+    testing::Values(TextCase{"CellTags", "<td>株式会社</td>", "株式会社"},
+                    TextCase{"TagOpenedTwice", "a<b<c>d", "ad"}, TextCase{"LoneLessThan", "x < y", "x < y"},
+                    TextCase{"LoneGreaterThan", "a>b", "a>b"}, TextCase{"EmptyText", "", ""},
+                    TextCase{"TagOnly", "<br>", ""}, TextCase{"TagBetweenText", "1<br>2", "12"},
+                    TextCase{"KanjiInsideATag", "<a title=明>x</a>", "x"},
+                    TextCase{"HalfWidthKatakanaInsideATag", "<b ｾ>y", "y"},
+                    TextCase{"UnclosedTagAtTheEnd", "a<b>c<d", "ac<d"}, TextCase{"EmptyTags", "<>x<>", "x"},
+                    TextCase{"BracketsOutsideTags", "> <x> <", ">  <"},
+                    TextCase{"NestedOpenings", "<<<>>>", ">>"},
+                    TextCase{"SpacesAroundKept", "  <span class=\"x\">東京都</span>  ", "  東京都  "}),
+    testing::PrintToStringParamName());
 
 TEST(StripTagsBytes, KeepsEveryByteOutsideTags) {
     // Bytes of every value outside the tags, including NUL and bytes that are not cp932 characters.
@@ -50,18 +59,23 @@ TEST_P(NarrowCase, ReplacesTheSixteenCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, NarrowCase,
-    testing::Values(TextCase{"１２３－４５６７", "123-4567"}, TextCase{"（株）　テスト", "(株) テスト"},
-                    TextCase{"何?", "何-"}, TextCase{"０１２３４５６７８９", "0123456789"},
-                    TextCase{"東京都千代田区‐１", "東京都千代田区-1"}, TextCase{"", ""},
-                    TextCase{"ー―～", "ー―～"},         // long-vowel mark and other dashes stay
-                    TextCase{"ＡＢ？＃", "ＡＢ？＃"},   // full-width letters and signs stay
-                    TextCase{"ｱｲ 12-()", "ｱｲ 12-()"})); // already narrow
+    testing::Values(TextCase{"PostalCode", "１２３－４５６７", "123-4567"},
+                    TextCase{"ParenthesesAndIdeographicSpace", "（株）　テスト", "(株) テスト"},
+                    TextCase{"QuestionMarkBecomesHyphen", "何?", "何-"},
+                    TextCase{"AllTenDigits", "０１２３４５６７８９", "0123456789"},
+                    TextCase{"HyphenInAnAddress", "東京都千代田区‐１", "東京都千代田区-1"},
+                    TextCase{"EmptyText", "", ""},
+                    TextCase{"LongVowelMarkAndOtherDashesStay", "ー―～", "ー―～"},
+                    TextCase{"FullWidthLettersAndSignsStay", "ＡＢ？＃", "ＡＢ？＃"},
+                    TextCase{"AlreadyNarrow", "ｱｲ 12-()", "ｱｲ 12-()"}),
+    testing::PrintToStringParamName());
 
 TEST(NarrowBoundaries, PairsAcrossCharactersAreNotReplaced) {
     EXPECT_EQ(NarrowDigitsAndSigns("\x83\x82\x50"), "\x83\x82\x50"); // モP
     EXPECT_EQ(NarrowDigitsAndSigns("\x83\x81\x69"), "\x83\x81\x69"); // メi
-    EXPECT_EQ(NarrowDigitsAndSigns("\x83\x81\x82\x50"), "\x83\x81"
-                                                        "1");         // メ１
+    EXPECT_EQ(NarrowDigitsAndSigns("\x83\x81\x82\x50"),
+              "\x83\x81"
+              "1");                                                   // メ１
     EXPECT_EQ(NarrowDigitsAndSigns("\x95\x5C\x81\x40"), "\x95\x5C "); // 表　
     EXPECT_EQ(NarrowDigitsAndSigns("\x82\x50\x82"), "1\x82");         // lone lead byte at the end
 }

@@ -1,9 +1,10 @@
-#include "Unithread.h"
+#include "engine/Unithread.h"
 
-#include "AreaCityStore.h"
-#include "Cp932Text.h"
-#include "OutputFile.h"
-#include "QueueDispatcher.h"
+#include "engine/OutputFile.h"
+#include "engine/QueueDispatcher.h"
+#include "refdb/AreaCityStore.h"
+#include "tests/support/TemporaryFolder.h"
+#include "web/Cp932Text.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -48,19 +49,13 @@ private:
 class WorkerRun : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(testing::TempDir()) / ("worker-run-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        ::setenv("QUORREL_DB_DIR", folder_.c_str(), 1);
+        ::setenv("QUORREL_DB_DIR", folder_.Path().c_str(), 1);
         settings_.listFileName = folder_ / "list.csv";
         settings_.saveFileName = folder_ / "out.csv";
         settings_.rowHeader = true;
         settings_.cellCol = {0, 1, 2};
     }
-    void TearDown() override {
-        ::unsetenv("QUORREL_DB_DIR");
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { ::unsetenv("QUORREL_DB_DIR"); }
 
     void WriteList(const std::string& utf8) {
         std::ofstream(settings_.listFileName, std::ios::binary) << cp932::FromUtf8(utf8);
@@ -87,7 +82,7 @@ protected:
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
 
-    fs::path folder_;
+    const test::TemporaryFolder folder_;
     RunSettings settings_;
     std::unique_ptr<RecordingFrontEnd> frontEnd_;
 };
@@ -103,13 +98,15 @@ TEST_F(WorkerRun, WritesOneLinePerNonEmptyRowAndStepsForEveryLine) {
     const auto& frontEnd = Run();
     EXPECT_EQ(frontEnd.outcome->end, RunEnd::Normal);
     EXPECT_EQ(frontEnd.begunWith, 4);
-    EXPECT_EQ(frontEnd.steps, (std::vector<std::string>{"電話番号リストより 1件/4件 処理中...",
-                                                        "電話番号リストより 2件/4件 処理中...",
-                                                        "電話番号リストより 3件/4件 処理中...",
-                                                        "電話番号リストより 4件/4件 処理中..."}));
-    EXPECT_EQ(Output(), kHeader + "\"\",\"（株）あおば\",\"\",\"\"\r\n"
-                                  "\"\",\"\",\"東京都,千代田区\",\"\"\r\n"
-                                  "\"\",\"名前だけ\",\"\",\"\"\r\n");
+    EXPECT_EQ(frontEnd.steps,
+              (std::vector<std::string>{"電話番号リストより 1件/4件 処理中...",
+                                        "電話番号リストより 2件/4件 処理中...",
+                                        "電話番号リストより 3件/4件 処理中...",
+                                        "電話番号リストより 4件/4件 処理中..."}));
+    EXPECT_EQ(Output(),
+              kHeader + "\"\",\"（株）あおば\",\"\",\"\"\r\n"
+                        "\"\",\"\",\"東京都,千代田区\",\"\"\r\n"
+                        "\"\",\"名前だけ\",\"\",\"\"\r\n");
 }
 
 TEST_F(WorkerRun, WithoutHeaderTheFirstLineIsARow) {

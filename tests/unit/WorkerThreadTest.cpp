@@ -1,6 +1,6 @@
-#include "WorkerThread.h"
+#include "engine/WorkerThread.h"
 
-#include "QueueDispatcher.h"
+#include "engine/QueueDispatcher.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

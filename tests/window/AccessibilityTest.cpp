@@ -1,8 +1,7 @@
 // What the window offers to assistive technology (names, descriptions, the spoken title cells) and
 // the keyboard path that gives a role to a column.
 
-#include "AppDialogs.h"
-#include "MainForm.h"
+#include "tests/window/WindowDriver.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -11,31 +10,14 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 using namespace quorrel;
 
 namespace {
-
-// No dialog belongs to these tests: any that is asked for is counted and answered with its default.
-class CountedDialogs final : public AppDialogs {
-public:
-    QMessageBox::StandardButton Message(QWidget*, const MessageRequest& request) override {
-        ++asked;
-        return request.defaultButton;
-    }
-    QString OpenFileName(QWidget*, const FileDialogRequest&) override {
-        ++asked;
-        return QString();
-    }
-    QString SaveFileName(QWidget*, const FileDialogRequest&) override {
-        ++asked;
-        return QString();
-    }
-    int asked = 0;
-};
 
 using Columns = std::array<std::int32_t, 3>;
 
@@ -61,15 +43,12 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dataDir;
-    std::unique_ptr<CountedDialogs> dialogs;
-    std::unique_ptr<TFrmMain> window;
+    // No dialog belongs to these tests: cleanup() fails the test when one was asked for.
+    std::unique_ptr<test::WindowDriver> driver_;
 
+    TFrmMain& Window() const { return driver_->Window(); }
     template <typename T = QWidget> T* Control(const QString& name) const {
-        auto* control = window->findChild<T*>(name);
-        if (!control)
-            qFatal("no control %s", qPrintable(name));
-        return control;
+        return driver_->Control<T>(name);
     }
     QTableWidget* Grid() const { return Control<QTableWidget>("sGrid"); }
 
@@ -86,19 +65,8 @@ private:
         return titles.size() == 1 ? titles.first()->text(QAccessible::Name) : QStringLiteral("<no title>");
     }
 
-    void StartWindow() {
-        window = std::make_unique<TFrmMain>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::sendPostedEvents(window.get(), TFrmMain::UM_STARTUP);
-    }
     void Load(const QByteArray& content) {
-        const QString name = dataDir->filePath("list.csv");
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        window->OpenListFile(name);
+        driver_->Window().OpenListFile(driver_->WriteFile("list.csv", content));
         QVERIFY(Grid()->isEnabled());
     }
     // Presses Enter (or another key) on the cell of column, row, with the focus in the grid.
@@ -117,26 +85,17 @@ private slots:
         // As for the user of a screen reader: the accessibility bus of the session is up and Qt's
         // bridge to it is active, so the interfaces follow the grid's rows and columns as it changes.
         QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
-        QTRY_VERIFY2_WITH_TIMEOUT(QAccessible::isActive(),
-                                  "no accessibility bus (at-spi2-core) in this session", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            QAccessible::isActive(), "no accessibility bus (at-spi2-core) in this session", 10000);
     }
     void init() {
-        dataDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dataDir->isValid());
-        qputenv("QUORREL_DB_DIR", dataDir->path().toLocal8Bit());
-        QFile database(dataDir->filePath("qrl_data.db"));
-        QVERIFY(database.open(QIODevice::WriteOnly)); // only its presence is checked at start
-        dialogs = std::make_unique<CountedDialogs>();
-        AppDialogs::Replace(dialogs.get());
-        StartWindow();
+        driver_ = std::make_unique<test::WindowDriver>();
+        QVERIFY(driver_->StartWindow());
     }
     void cleanup() {
-        window.reset();
-        AppDialogs::Replace(nullptr);
-        const int dialogsAsked = dialogs->asked;
-        dialogs.reset();
-        dataDir.reset();
-        QCOMPARE(dialogsAsked, 0);
+        const bool dialogsAsked = driver_->dialogs.AnyAsked();
+        driver_.reset();
+        QVERIFY(!dialogsAsked);
     }
 
     void namesAndDescriptions_data() {
@@ -146,12 +105,12 @@ private slots:
         QTest::addColumn<QString>("description"); // a null text: no description asked for
         QTest::newRow("txtFileName") << "txtFileName" << QAccessible::EditableText << "リストファイルの選択"
                                      << QString();
-        QTest::newRow("btnSelFile") << "btnSelFile" << QAccessible::Button << "参照"
-                                    << "リストファイルを選ぶダイアログを開きます";
+        QTest::newRow("btnSelFile") << "btnSelFile" << QAccessible::Button << u"参照"_s
+                                    << u"リストファイルを選ぶダイアログを開きます"_s;
         QTest::newRow("chkRowHeader")
             << "chkRowHeader" << QAccessible::CheckBox << "1行目をヘッダーとする" << QString();
         QTest::newRow("sGrid")
-            << "sGrid" << QAccessible::Table << "リストのプレビュー"
+            << "sGrid" << QAccessible::Table << u"リストのプレビュー"_s
             << "関連付け設定で選んだ項目を列に割り当てるには、列のタイトルをクリックするか、"
                "列のセルで Enter キーまたはスペースキーを押します。";
         QTest::newRow("grpCell") << "grpCell" << QAccessible::Grouping << "関連付け設定" << QString();
@@ -167,7 +126,7 @@ private slots:
         QTest::newRow("lblIndexDate")
             << "lblIndexDate" << QAccessible::StaticText << "ローカルデータなし" << QString();
         QTest::newRow("btnImport")
-            << "btnImport" << QAccessible::Button << "データ取込…"
+            << "btnImport" << QAccessible::Button << u"データ取込…"_s
             << "法人番号公表サイトからダウンロードした法人番号データ（全件データ・差分データ）を"
                "ローカルデータに取り込みます";
     }
@@ -209,18 +168,23 @@ private slots:
     // controls added to the window later are held to the same rule.
     void everyInteractiveControlHasAName() {
         Load("会社名,住所\r\nA,B\r\n");
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(window.get()) ||
+        for (QWidget* widget : Window().findChildren<QWidget*>()) {
+            if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(&Window()) ||
                 widget->focusProxy())
                 continue;
             QVERIFY2(!Spoken(widget).isEmpty(), qPrintable(widget->objectName()));
         }
         QList<QAccessibleInterface*> interfaces;
-        CollectInterfaces(QAccessible::queryAccessibleInterface(window.get()), interfaces);
-        const QList<QAccessible::Role> interactive{
-            QAccessible::Button,       QAccessible::CheckBox, QAccessible::RadioButton,
-            QAccessible::EditableText, QAccessible::Table,    QAccessible::ComboBox,
-            QAccessible::SpinBox,      QAccessible::Slider,   QAccessible::ProgressBar};
+        CollectInterfaces(QAccessible::queryAccessibleInterface(&Window()), interfaces);
+        const QList<QAccessible::Role> interactive{QAccessible::Button,
+                                                   QAccessible::CheckBox,
+                                                   QAccessible::RadioButton,
+                                                   QAccessible::EditableText,
+                                                   QAccessible::Table,
+                                                   QAccessible::ComboBox,
+                                                   QAccessible::SpinBox,
+                                                   QAccessible::Slider,
+                                                   QAccessible::ProgressBar};
         int checked = 0;
         for (QAccessibleInterface* interface : interfaces) {
             if (!interactive.contains(interface->role()))
@@ -284,32 +248,32 @@ private slots:
 
         SelectRole(1);
         PressOnCell(2, 1);
-        QCOMPARE(window->CellColumns(), (Columns{2, -1, -1}));
+        QCOMPARE(Window().CellColumns(), (Columns{2, -1, -1}));
         SelectRole(2);
         PressOnCell(2, 2, Qt::Key_Space); // the column changes its role
-        QCOMPARE(window->CellColumns(), (Columns{-1, 2, -1}));
+        QCOMPARE(Window().CellColumns(), (Columns{-1, 2, -1}));
         SelectRole(1);
         PressOnCell(0, 1, Qt::Key_Enter, Qt::KeypadModifier);
         PressOnCell(3, 2); // the role moves
-        QCOMPARE(window->CellColumns(), (Columns{3, 2, -1}));
+        QCOMPARE(Window().CellColumns(), (Columns{3, 2, -1}));
         SelectRole(3);
         PressOnCell(1, 1);
-        QCOMPARE(window->CellColumns(), (Columns{3, 2, 1}));
+        QCOMPARE(Window().CellColumns(), (Columns{3, 2, 1}));
 
         // Other keys and modified ones change nothing; the arrows still move the current cell.
         SelectRole(1);
         PressOnCell(0, 1, Qt::Key_Return, Qt::ControlModifier);
         PressOnCell(0, 1, Qt::Key_Space, Qt::ShiftModifier);
         PressOnCell(0, 1, Qt::Key_A);
-        QCOMPARE(window->CellColumns(), (Columns{3, 2, 1}));
+        QCOMPARE(Window().CellColumns(), (Columns{3, 2, 1}));
         PressOnCell(0, 1, Qt::Key_Right);
         QCOMPARE(Grid()->currentColumn(), 1);
 
         SelectRole(0);
         PressOnCell(0, 2); // no role there: nothing
-        QCOMPARE(window->CellColumns(), (Columns{3, 2, 1}));
+        QCOMPARE(Window().CellColumns(), (Columns{3, 2, 1}));
         PressOnCell(2, 2);
-        QCOMPARE(window->CellColumns(), (Columns{3, -1, 1}));
+        QCOMPARE(Window().CellColumns(), (Columns{3, -1, 1}));
         QCOMPARE(Grid()->currentRow(), 1); // the current cell stays where it was
         QCOMPARE(Grid()->currentColumn(), 2);
     }
@@ -318,8 +282,8 @@ private slots:
     // arrows pick a role among the radio buttons, and Enter gives it to the current cell's column.
     void keyboardOnly() {
         Load("a,b,c\r\nd,e,f\r\n");
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
         Control("chkRowHeader")->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), Grid());
@@ -335,7 +299,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), Grid());
         QTest::keyClick(Grid(), Qt::Key_Return);
-        QCOMPARE(window->CellColumns(), (Columns{-1, 1, -1}));
+        QCOMPARE(Window().CellColumns(), (Columns{-1, 1, -1}));
     }
 };
 

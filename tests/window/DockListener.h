@@ -15,7 +15,11 @@ class DockListener : public QObject {
     Q_OBJECT
 public:
     DockListener() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "dock")) {
-        connected = bus_.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", this,
+        connected = bus_.connect(QString(),
+                                 QString(),
+                                 "com.canonical.Unity.LauncherEntry",
+                                 "Update",
+                                 this,
                                  SLOT(Update(QString, QVariantMap)));
     }
     ~DockListener() override { QDBusConnection::disconnectFromBus("dock"); }

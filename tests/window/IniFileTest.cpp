@@ -1,24 +1,13 @@
-#include "IniFile.h"
+#include "app/IniFile.h"
 
-#include <QTemporaryDir>
+#include "tests/support/TemporaryFolder.h"
+
 #include <QTest>
-#include <fstream>
-#include <iterator>
 
 using namespace quorrel;
 
-namespace {
-
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-} // namespace
+using test::ReadBytes;
+using test::WriteBytes;
 
 class IniFileTest : public QObject {
     Q_OBJECT
@@ -47,8 +36,8 @@ private slots:
     }
 
     void readsNamesWithoutRegardToCase() {
-        QTemporaryDir dir;
-        const auto file = std::filesystem::path(dir.path().toStdString()) / "qrl.ini";
+        const test::TemporaryFolder folder;
+        const auto file = folder / "qrl.ini";
         WriteBytes(file, "[Other]\r\nSetHeader=5\r\n[config]\r\n ; note\r\n setheader = 0 \r\n");
         QCOMPARE(ReadIniString(file, "Config", "SetHeader").value_or("missing"), std::string("0"));
         QVERIFY(!ReadIniString(file, "Config", "Absent"));
@@ -75,8 +64,8 @@ private slots:
     void writes() {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
-        QTemporaryDir dir;
-        const auto file = std::filesystem::path(dir.path().toStdString()) / "qrl.ini";
+        const test::TemporaryFolder folder;
+        const auto file = folder / "qrl.ini";
         if (!before.isNull())
             WriteBytes(file, before.toStdString());
         WriteIniString(file, "Config", "SetHeader", "1");
@@ -85,8 +74,8 @@ private slots:
     }
 
     void failedWriteThrowsAndKeepsNothingBehind() {
-        QTemporaryDir dir;
-        const auto file = std::filesystem::path(dir.path().toStdString()) / "missing-folder" / "qrl.ini";
+        const test::TemporaryFolder folder;
+        const auto file = folder / "missing-folder" / "qrl.ini";
         QVERIFY_THROWS_EXCEPTION(IniFileError, WriteIniString(file, "Config", "SetHeader", "1"));
         QVERIFY(!std::filesystem::exists(file.parent_path()));
     }

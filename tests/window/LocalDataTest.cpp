@@ -4,47 +4,40 @@
 // (dbus-run-session), so that the taskbar progress can be observed. The bulk files are small fictional ones
 // made by the test.
 
-#include "AppDialogs.h"
-#include "BulkFixture.h"
-#include "BulkImport.h"
-#include "Cp932Text.h"
-#include "DockListener.h"
-#include "MainForm.h"
-#include "RunCompletion.h"
-#include "ScriptedDialogs.h"
+#include "app/NativePath.h"
+#include "offline/BulkImport.h"
+#include "tests/support/BulkFixture.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/window/DockListener.h"
+#include "tests/window/WindowDriver.h"
+#include "web/Cp932Text.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace quorrel;
 namespace fs = std::filesystem;
 using test::BulkLine;
 using test::CorporateNumber;
-using test::kCancelQuestion;
-using test::kCloseQuestion;
+using test::kCancelQuestionText;
+using test::kCloseQuestionText;
 using test::kCompletion;
 using test::kConfirmNumbers;
-using test::RecordingCompletion;
-using test::ScriptedDialogs;
 
 namespace {
 
@@ -71,22 +64,38 @@ std::vector<BulkLine> FullLines() {
 // For the runs: the register of November with two namesakes in one ward.
 std::vector<BulkLine> RunLines() {
     auto lines = FullLines();
-    lines.push_back({4, CorporateNumber("000012050006"), "01", "株式会社こだま企画", "宮城県", "仙台市青葉区",
-                     "一番町１丁目", "04", "101"});
-    lines.push_back({5, CorporateNumber("000012050007"), "01", "株式会社こだま企画", "宮城県", "仙台市青葉区",
-                     "国分町２丁目", "04", "101"});
+    lines.push_back({4,
+                     CorporateNumber("000012050006"),
+                     "01",
+                     "株式会社こだま企画",
+                     "宮城県",
+                     "仙台市青葉区",
+                     "一番町１丁目",
+                     "04",
+                     "101"});
+    lines.push_back({5,
+                     CorporateNumber("000012050007"),
+                     "01",
+                     "株式会社こだま企画",
+                     "宮城県",
+                     "仙台市青葉区",
+                     "国分町２丁目",
+                     "04",
+                     "101"});
     return lines;
 }
 
 // A day of December: a new corporation.
 std::vector<BulkLine> DiffLines() {
-    return {{1, CorporateNumber("000012050005"), "01", "合同会社ひかりデザイン", "神奈川県", "横浜市西区",
-             "みなとみらい４丁目", "14", "103"}};
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return {{1,
+             CorporateNumber("000012050005"),
+             "01",
+             "合同会社ひかりデザイン",
+             "神奈川県",
+             "横浜市西区",
+             "みなとみらい４丁目",
+             "14",
+             "103"}};
 }
 
 } // namespace
@@ -95,111 +104,78 @@ class LocalDataTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dataDir;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<RecordingCompletion> completion;
-    std::unique_ptr<TFrmMain> window;
+    std::unique_ptr<test::WindowDriver> driver_;
 
-    QString DataFile(const QString& name) const { return dataDir->filePath(name); }
-    fs::path DataPath(const QString& name) const {
-        return fs::path(QFile::encodeName(DataFile(name)).toStdString());
-    }
-    fs::path IndexFile() const { return DataPath("qrl_corp.db"); }
-
-    template <typename T = QWidget> T* Control(const char* name) const {
-        auto* control = window->findChild<T*>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
-    }
-    QPushButton* Button(const char* name) const { return Control<QPushButton>(name); }
-    QCheckBox* OfflineBox() const { return Control<QCheckBox>("chkOffline"); }
-    QString IndexDate() const { return Control<QLabel>("lblIndexDate")->text(); }
-    QString Status() const { return Control<QLabel>("lblStatus")->text(); }
+    fs::path IndexFile() const { return driver_->DataPath("qrl_corp.db"); }
+    QCheckBox* OfflineBox() const { return driver_->Control<QCheckBox>("chkOffline"); }
+    QString IndexDate() const { return driver_->Control<QLabel>("lblIndexDate")->text(); }
 
     // A bulk zip as the register publishes it, in the test's folder.
     QString Zip(const QString& name, const std::vector<BulkLine>& lines) const {
-        test::WriteBulkZip(DataPath(name), test::BulkText(lines));
-        return DataFile(name);
+        test::WriteBulkZip(driver_->DataPath(name), test::BulkText(lines));
+        return driver_->DataFile(name);
     }
     // The index made the way the batch tool makes it, before the window starts.
     void MakeIndex(const QStringList& files) const {
         std::vector<fs::path> paths;
         for (const auto& file : files)
-            paths.emplace_back(QFile::encodeName(file).toStdString());
+            paths.push_back(ToPath(file));
         ImportBulkFiles(paths, IndexFile(), {}, {});
     }
     // A full file large enough that an import of it is still reading when the test acts on it.
     QString LargeZip() const {
         std::vector<BulkLine> lines;
         for (int i = 1; i <= 60000; ++i)
-            lines.emplace_back(i, CorporateNumber(QString::number(100000000000LL + i).toStdString()), "01",
-                               "株式会社テスト" + std::to_string(i), "東京都", "千代田区", "丸の内１丁目",
-                               "13", "101");
+            lines.emplace_back(i,
+                               CorporateNumber(QString::number(100000000000LL + i).toStdString()),
+                               "01",
+                               "株式会社テスト" + std::to_string(i),
+                               "東京都",
+                               "千代田区",
+                               "丸の内１丁目",
+                               "13",
+                               "101");
         return Zip("00_zenkoku_all_20261231.zip", lines);
     }
 
-    void WriteIni(const QByteArray& content) const {
-        QFile file(DataFile("qrl.ini"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    void StartWindow() {
-        window = std::make_unique<TFrmMain>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::sendPostedEvents(window.get(), TFrmMain::UM_STARTUP);
-    }
-
     void LoadList() {
-        QFile list(DataFile("list.csv"));
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("会社名,住所\r\n株式会社みどり商事,東京都千代田区丸の内一丁目1番1号\r\n");
-        list.close();
-        window->OpenListFile(list.fileName());
-        QVERIFY(Button("btnAction")->isEnabled());
+        driver_->Window().OpenListFile(driver_->WriteFile(
+            "list.csv", "会社名,住所\r\n株式会社みどり商事,東京都千代田区丸の内一丁目1番1号\r\n"));
+        QVERIFY(driver_->Button("btnAction")->isEnabled());
     }
 
-    // Drops files from the desktop onto the window, as a file manager does.
-    void Drop(const QStringList& files) {
-        QMimeData mime;
-        QList<QUrl> urls;
-        for (const auto& file : files)
-            urls << QUrl::fromLocalFile(file);
-        mime.setUrls(urls);
-        const QPoint at(250, 150);
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &drop);
+    bool Importing() const {
+        return driver_->Button("btnCancel")->isEnabled() && !driver_->Button("btnImport")->isEnabled();
     }
-
-    bool Importing() const { return Button("btnCancel")->isEnabled() && !Button("btnImport")->isEnabled(); }
 
     // Right after an import has started: only Cancel can be used, drops are off, the cursor is busy.
     void ExpectImportMode() {
         QVERIFY(Importing());
-        for (const char* name : {"btnSelFile", "chkRowHeader", "sGrid", "grpCell", "rdoCell1", "btnAction",
-                                 "chkOffline", "btnImport"})
-            QVERIFY2(!Control(name)->isEnabled(), name);
-        QVERIFY(!window->acceptDrops());
+        for (const char* name : {"btnSelFile",
+                                 "chkRowHeader",
+                                 "sGrid",
+                                 "grpCell",
+                                 "rdoCell1",
+                                 "btnAction",
+                                 "chkOffline",
+                                 "btnImport"})
+            QVERIFY2(!driver_->Control(name)->isEnabled(), name);
+        QVERIFY(!driver_->Window().acceptDrops());
         QVERIFY(QGuiApplication::overrideCursor());
     }
 
     // Once the import has ended: the window is back where it was, not busy.
     void ExpectImportEnded(bool listShown) {
-        QVERIFY(!Button("btnCancel")->isEnabled());
-        QVERIFY(Button("btnImport")->isEnabled());
-        QVERIFY(Button("btnSelFile")->isEnabled());
-        QVERIFY(Control("chkRowHeader")->isEnabled());
-        QCOMPARE(Button("btnAction")->isEnabled(), listShown);
-        QCOMPARE(Control("sGrid")->isEnabled(), listShown);
-        QVERIFY(window->acceptDrops());
+        QVERIFY(!driver_->Button("btnCancel")->isEnabled());
+        QVERIFY(driver_->Button("btnImport")->isEnabled());
+        QVERIFY(driver_->Button("btnSelFile")->isEnabled());
+        QVERIFY(driver_->Control("chkRowHeader")->isEnabled());
+        QCOMPARE(driver_->Button("btnAction")->isEnabled(), listShown);
+        QCOMPARE(driver_->Control("sGrid")->isEnabled(), listShown);
+        QVERIFY(driver_->Window().acceptDrops());
         QVERIFY(!QGuiApplication::overrideCursor());
-        QCOMPARE(Status(), QString());
-        QCOMPARE(Control<QProgressBar>("prgBar")->value(), 0);
+        QCOMPARE(driver_->Status(), QString());
+        QCOMPARE(driver_->Control<QProgressBar>("prgBar")->value(), 0);
     }
 
     void WaitForImportEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Importing(), kImportTimeout); }
@@ -208,14 +184,16 @@ private:
     // when yes, else No. Returns the index file as it was before.
     QByteArray StartLargeImport(const QString& question, bool yes) {
         MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
-        const QByteArray before = ReadFile(DataFile("qrl_corp.db"));
+        const QByteArray before = driver_->ReadFile(driver_->DataFile("qrl_corp.db"));
         const QString large = LargeZip();
-        StartWindow();
-        dialogs->answer = [question, yes](const MessageRequest& request) {
+        if (!driver_->StartWindow())
+            qFatal("the window could not be shown");
+        driver_->dialogs.answer = [question, yes](const MessageRequest& request) {
             return request.text == question ? (yes ? QMessageBox::Yes : QMessageBox::No)
                                             : QMessageBox::NoButton;
         };
-        Drop({large});
+        if (!driver_->Drop({large}))
+            qFatal("the window took no drop");
         return before;
     }
 
@@ -228,38 +206,31 @@ private:
                              "株式会社まぼろし,東京都千代田区,\r\n"
                              ",," +
                              QString::fromStdString(kSakura) + "\r\n,,1234567890123\r\n";
-        QFile file(DataFile(name));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the list");
-        file.write(QByteArray::fromStdString(cp932::FromUtf8(text.toStdString())));
-        return file.fileName();
-    }
-
-    // Opens the list and gives columns 0, 1 and 2 the roles company name, address and number.
-    void LoadWithRoles(const QString& list) {
-        window->OpenListFile(list);
-        auto* titles = Control<QTableWidget>("sGrid")->horizontalHeader();
-        for (int role = 1; role <= 3; ++role) {
-            QTest::mouseClick(window->findChild<QRadioButton*>(QString("rdoCell%1").arg(role)),
-                              Qt::LeftButton);
-            const int column = role - 1;
-            QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              QPoint(titles->sectionViewportPosition(column) + 10, titles->height() / 2));
-        }
-        QCOMPARE(window->CellColumns(), (std::array<std::int32_t, 3>{0, 1, 2}));
+        return driver_->WriteList(name, text);
     }
 
     // The batch tool's offline output and report for the list, as {output, report}.
     QPair<QByteArray, QByteArray> BatchOffline(const QString& list) const {
         QProcess cli;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", dataDir->path()); // its instance lock, apart from others
+        environment.insert("XDG_RUNTIME_DIR", driver_->DataFolder()); // its instance lock, apart from others
         cli.setProcessEnvironment(environment);
-        cli.start(QUORREL_CLI, {"--offline", "--name-col", "0", "--address-col", "1", "--number-col", "2",
-                                "--report", DataFile("batch_report.csv"), list, DataFile("batch.csv")});
+        cli.start(QUORREL_CLI,
+                  {"--offline",
+                   "--name-col",
+                   "0",
+                   "--address-col",
+                   "1",
+                   "--number-col",
+                   "2",
+                   "--report",
+                   driver_->DataFile("batch_report.csv"),
+                   list,
+                   driver_->DataFile("batch.csv")});
         if (!cli.waitForFinished(kImportTimeout) || cli.exitCode() != 0)
             qWarning() << cli.readAllStandardError();
-        return {ReadFile(DataFile("batch.csv")), ReadFile(DataFile("batch_report.csv"))};
+        return {driver_->ReadFile(driver_->DataFile("batch.csv")),
+                driver_->ReadFile(driver_->DataFile("batch_report.csv"))};
     }
 
 private slots:
@@ -268,23 +239,9 @@ private slots:
         qputenv("QUORREL_SITE_URL", "https://127.0.0.1:9/");
     }
 
-    void init() {
-        dataDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dataDir->isValid());
-        qputenv("QUORREL_DB_DIR", dataDir->path().toLocal8Bit());
-        QVERIFY(QFile::copy(QUORREL_TEST_REFDB, DataFile("qrl_data.db")));
-        dialogs = std::make_unique<ScriptedDialogs>();
-        AppDialogs::Replace(dialogs.get());
-        completion = std::make_unique<RecordingCompletion>();
-        RunCompletion::Replace(completion.get());
-    }
+    void init() { driver_ = std::make_unique<test::WindowDriver>(QUORREL_TEST_REFDB); }
     void cleanup() {
-        window.reset(); // also stops an import that still runs
-        AppDialogs::Replace(nullptr);
-        RunCompletion::Replace(nullptr);
-        dialogs.reset();
-        completion.reset();
-        dataDir.reset();
+        driver_.reset(); // the window stops an import that still runs
     }
 
     // What the window shows of the local data at start, and the setting it keeps.
@@ -327,34 +284,37 @@ private slots:
         if (index == "broken")
             test::WriteBytes(IndexFile(), "not an index");
         if (!ini.isNull())
-            WriteIni(ini);
-        StartWindow();
+            driver_->WriteFile("qrl.ini", ini);
+        QVERIFY(driver_->StartWindow());
         QCOMPARE(IndexDate(), date);
         QCOMPARE(OfflineBox()->isEnabled(), enabled);
         QCOMPARE(OfflineBox()->isChecked(), checked);
         const QString toolTip = OfflineBox()->toolTip();
         QVERIFY2(toolTip.startsWith(described), qPrintable(toolTip));
         QVERIFY2(toolTip.endsWith(kSource), qPrintable(toolTip));
-        QCOMPARE(Control("lblIndexDate")->toolTip(), toolTip);
-        QVERIFY(dialogs->messages.empty());
+        QCOMPARE(driver_->Control("lblIndexDate")->toolTip(), toolTip);
+        QVERIFY(driver_->dialogs.messages.empty());
 
         // Closing keeps the box's state beside SetHeader.
-        QVERIFY(window->close());
-        QVERIFY(ReadFile(DataFile("qrl.ini")).contains(checked ? "\nOffline=1\n" : "\nOffline=0\n"));
+        QVERIFY(driver_->Window().close());
+        QVERIFY(driver_->ReadFile(driver_->DataFile("qrl.ini"))
+                    .contains(checked ? "\nOffline=1\n" : "\nOffline=0\n"));
     }
 
     void settingKeptFromRunToRun() {
         MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         QVERIFY(!OfflineBox()->isChecked());
         QTest::mouseClick(OfflineBox(), Qt::LeftButton);
-        QVERIFY(window->close());
-        QCOMPARE(ReadFile(DataFile("qrl.ini")), QByteArray("[Config]\nSetHeader=1\nOffline=1\n"));
-        StartWindow();
+        QVERIFY(driver_->Window().close());
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl.ini")),
+                 QByteArray("[Config]\nSetHeader=1\nOffline=1\n"));
+        QVERIFY(driver_->StartWindow());
         QVERIFY(OfflineBox()->isChecked());
         QTest::mouseClick(OfflineBox(), Qt::LeftButton);
-        QVERIFY(window->close());
-        QCOMPARE(ReadFile(DataFile("qrl.ini")), QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
+        QVERIFY(driver_->Window().close());
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl.ini")),
+                 QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
     }
 
     // No list shown yet: the button's dialog, the import's progress in the bar, the status line and
@@ -364,36 +324,36 @@ private slots:
             QSKIP("no session bus (the test runs under dbus-run-session)");
         test::DockListener dock;
         QVERIFY(dock.connected);
-        StartWindow();
-        QVERIFY(window->TaskbarReady());
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->Window().TaskbarReady());
         QVERIFY(!OfflineBox()->isEnabled());
-        auto* bar = Control<QProgressBar>("prgBar");
+        auto* bar = driver_->Control<QProgressBar>("prgBar");
         QList<QPair<int, QString>> shown; // the bar's value with the status line of the moment
         connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
             if (bar->maximum() > 0)
-                shown << qMakePair(value * 1000 / bar->maximum(), Status());
+                shown << qMakePair(value * 1000 / bar->maximum(), driver_->Status());
         });
 
-        dialogs->openAnswer = {Zip("00_zenkoku_all_20261130.zip", FullLines())};
-        QTest::mouseClick(Button("btnImport"), Qt::LeftButton);
-        QCOMPARE(dialogs->openRequests.size(), std::size_t(1));
-        QCOMPARE(dialogs->openRequests[0].filter, QString("法人番号データ (*.zip *.csv)"));
-        QCOMPARE(dialogs->openRequests[0].title, QString("取り込む法人番号データを選択してください"));
+        driver_->dialogs.openAnswer = {Zip("00_zenkoku_all_20261130.zip", FullLines())};
+        QTest::mouseClick(driver_->Button("btnImport"), Qt::LeftButton);
+        QCOMPARE(driver_->dialogs.openRequests.size(), std::size_t(1));
+        QCOMPARE(driver_->dialogs.openRequests[0].filter, QString("法人番号データ (*.zip *.csv)"));
+        QCOMPARE(driver_->dialogs.openRequests[0].title, QString("取り込む法人番号データを選択してください"));
         ExpectImportMode();
         WaitForImportEnd();
 
         QCOMPARE(
-            dialogs->Texts(),
+            driver_->dialogs.Texts(),
             QStringList{
                 "法人番号データを取り込みました。\n2026-11-30 現在のローカルデータに 3件の法人があります。"});
-        QCOMPARE(dialogs->messages[0].caption, QString("データ取込"));
-        QCOMPARE(dialogs->messages[0].icon, QMessageBox::Information);
+        QCOMPARE(driver_->dialogs.messages[0].caption, QString("データ取込"));
+        QCOMPARE(driver_->dialogs.messages[0].icon, QMessageBox::Information);
         ExpectImportEnded(false);
         QCOMPARE(IndexDate(), QString("2026-11-30 現在"));
         QVERIFY(OfflineBox()->isEnabled());
         QVERIFY(!OfflineBox()->isChecked()); // the user chooses the local data
-        QVERIFY(window->LocalData().info);
-        QCOMPARE(window->LocalData().info->corporations, 3);
+        QVERIFY(driver_->Window().LocalData().info);
+        QCOMPARE(driver_->Window().LocalData().info->corporations, 3);
 
         // The whole file read, shown with the lines read so far.
         QStringList seen;
@@ -406,43 +366,44 @@ private slots:
         }));
 
         // A cancelled dialog starts nothing.
-        dialogs->openAnswer.clear();
-        QTest::mouseClick(Button("btnImport"), Qt::LeftButton);
+        driver_->dialogs.openAnswer.clear();
+        QTest::mouseClick(driver_->Button("btnImport"), Qt::LeftButton);
         QVERIFY(!Importing());
-        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
     }
 
     // Dropped zips are imported together (a full file and its diff); a list shown stays shown and
     // ready, and a dropped CSV file is still a list.
     void importByDrop() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         LoadList();
-        const QString list = Control<QLineEdit>("txtFileName")->text();
-        Drop({Zip("diff_20261201.zip", DiffLines()), Zip("00_zenkoku_all_20261130.zip", FullLines())});
+        const QString list = driver_->Control<QLineEdit>("txtFileName")->text();
+        QVERIFY(driver_->Drop(
+            {Zip("diff_20261201.zip", DiffLines()), Zip("00_zenkoku_all_20261130.zip", FullLines())}));
         ExpectImportMode();
-        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), list);
+        QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), list);
         WaitForImportEnd();
         QCOMPARE(
-            dialogs->Texts(),
+            driver_->dialogs.Texts(),
             QStringList{
                 "法人番号データを取り込みました。\n2026-12-01 現在のローカルデータに 4件の法人があります。"});
         ExpectImportEnded(true);
         QCOMPARE(IndexDate(), QString("2026-12-01 現在"));
-        QCOMPARE(window->CellText(0, 2), QString("株式会社みどり商事"));
+        QCOMPARE(driver_->Window().CellText(0, 2), QString("株式会社みどり商事"));
 
         // A list whose only line is its header stays without a start after an import.
-        QFile header(DataFile("header.csv"));
+        QFile header(driver_->DataFile("header.csv"));
         QVERIFY(header.open(QIODevice::WriteOnly));
         header.write("会社名,住所\r\n");
         header.close();
-        Drop({header.fileName()});
-        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), header.fileName());
-        QVERIFY(!Button("btnAction")->isEnabled());
-        Drop({Zip("diff_20261202.zip", DiffLines())});
+        QVERIFY(driver_->Drop({header.fileName()}));
+        QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), header.fileName());
+        QVERIFY(!driver_->Button("btnAction")->isEnabled());
+        QVERIFY(driver_->Drop({Zip("diff_20261202.zip", DiffLines())}));
         WaitForImportEnd();
         QCOMPARE(IndexDate(), QString("2026-12-02 現在"));
-        QVERIFY(Control("sGrid")->isEnabled());
-        QVERIFY(!Button("btnAction")->isEnabled());
+        QVERIFY(driver_->Control("sGrid")->isEnabled());
+        QVERIFY(!driver_->Button("btnAction")->isEnabled());
     }
 
     // Cancel asks as during a run; Yes stops the import and leaves the index as it was, No lets it go
@@ -454,24 +415,24 @@ private slots:
     }
     void cancelTheImport() {
         QFETCH(bool, yes);
-        const QByteArray before = StartLargeImport(kCancelQuestion, yes);
-        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
+        const QByteArray before = StartLargeImport(kCancelQuestionText, yes);
+        QTest::mouseClick(driver_->Button("btnCancel"), Qt::LeftButton);
         if (yes) {
             // A second click while the cancel is pending asks nothing.
-            QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
+            QTest::mouseClick(driver_->Button("btnCancel"), Qt::LeftButton);
         }
         WaitForImportEnd();
-        QCOMPARE(dialogs->messages[0].caption, QString("中断確認"));
-        QCOMPARE(dialogs->messages[0].defaultButton, QMessageBox::Yes);
+        QCOMPARE(driver_->dialogs.messages[0].caption, QString("中断確認"));
+        QCOMPARE(driver_->dialogs.messages[0].defaultButton, QMessageBox::Yes);
         ExpectImportEnded(false);
         if (yes) {
-            QCOMPARE(dialogs->Texts(), (QStringList{kCancelQuestion, kCancelled}));
-            QCOMPARE(ReadFile(DataFile("qrl_corp.db")), before);
-            QVERIFY(!QFile::exists(DataFile("qrl_corp.db.new")));
+            QCOMPARE(driver_->dialogs.Texts(), (QStringList{kCancelQuestionText, kCancelled}));
+            QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl_corp.db")), before);
+            QVERIFY(!QFile::exists(driver_->DataFile("qrl_corp.db.new")));
             QCOMPARE(IndexDate(), QString("2026-11-30 現在"));
         } else {
-            QCOMPARE(dialogs->Texts().size(), 2);
-            QVERIFY(dialogs->Texts()[1].contains("2026-12-31 現在のローカルデータに 60,000件の法人"));
+            QCOMPARE(driver_->dialogs.Texts().size(), 2);
+            QVERIFY(driver_->dialogs.Texts()[1].contains("2026-12-31 現在のローカルデータに 60,000件の法人"));
             QCOMPARE(IndexDate(), QString("2026-12-31 現在"));
         }
     }
@@ -485,27 +446,28 @@ private slots:
     }
     void closeDuringTheImport() {
         QFETCH(bool, yes);
-        const QByteArray before = StartLargeImport(kCloseQuestion, yes);
+        const QByteArray before = StartLargeImport(kCloseQuestionText, yes);
         // The application's event loop, as the program runs it: the end of the import ends it (code 0)
         // when the program closes; the timer ends it otherwise.
-        QTimer::singleShot(0, window.get(), [this] { QVERIFY(!window->close()); });
-        QTimer::singleShot(yes ? kImportTimeout : 3000, window.get(), [] { QCoreApplication::exit(1); });
+        QTimer::singleShot(0, &driver_->Window(), [this] { QVERIFY(!driver_->Window().close()); });
+        QTimer::singleShot(
+            yes ? kImportTimeout : 3000, &driver_->Window(), [] { QCoreApplication::exit(1); });
         const bool programEnded = QCoreApplication::exec() == 0;
-        QCOMPARE(dialogs->messages[0].text, kCloseQuestion);
-        QCOMPARE(dialogs->messages[0].caption, QString("終了確認"));
+        QCOMPARE(driver_->dialogs.messages[0].text, kCloseQuestionText);
+        QCOMPARE(driver_->dialogs.messages[0].caption, QString("終了確認"));
         if (yes) {
             QVERIFY(programEnded);
-            QCOMPARE(dialogs->Texts(), QStringList{kCloseQuestion});
-            QVERIFY(!Button("btnCancel")->isEnabled());
-            QCOMPARE(ReadFile(DataFile("qrl_corp.db")), before);
-            QVERIFY(!QFile::exists(DataFile("qrl_corp.db.new")));
-            QVERIFY(ReadFile(DataFile("qrl.ini")).contains("SetHeader=1"));
+            QCOMPARE(driver_->dialogs.Texts(), QStringList{kCloseQuestionText});
+            QVERIFY(!driver_->Button("btnCancel")->isEnabled());
+            QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl_corp.db")), before);
+            QVERIFY(!QFile::exists(driver_->DataFile("qrl_corp.db.new")));
+            QVERIFY(driver_->ReadFile(driver_->DataFile("qrl.ini")).contains("SetHeader=1"));
         } else {
             QVERIFY(!programEnded);
             WaitForImportEnd();
-            QCOMPARE(dialogs->Texts().size(), 2);
+            QCOMPARE(driver_->dialogs.Texts().size(), 2);
             QCOMPARE(IndexDate(), QString("2026-12-31 現在"));
-            QVERIFY(!QFile::exists(DataFile("qrl.ini")));
+            QVERIFY(!QFile::exists(driver_->DataFile("qrl.ini")));
         }
     }
 
@@ -515,48 +477,47 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason"); // a piece of the message
         QTest::newRow("a zip not named as the register names it")
-            << "unnamed"
-            << "is a full file or a diff: its name must be as the register publishes it";
-        QTest::newRow("a diff no newer than the index") << "old diff"
-                                                        << "is not newer than the index";
-        QTest::newRow("a truncated zip") << "truncated"
-                                         << "00_zenkoku_all_20261231.zip";
-        QTest::newRow("a line without 30 fields, by the dialog") << "short line"
-                                                                 << "diff_20261203.csv line 2";
+            << u"unnamed"_s << u"is a full file or a diff: its name must be as the register publishes it"_s;
+        QTest::newRow("a diff no newer than the index") << u"old diff"_s << u"is not newer than the index"_s;
+        QTest::newRow("a truncated zip") << u"truncated"_s << u"00_zenkoku_all_20261231.zip"_s;
+        QTest::newRow("a line without 30 fields, by the dialog")
+            << u"short line"_s << u"diff_20261203.csv line 2"_s;
     }
     void filesThatCannotBeImported() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines()), Zip("diff_20261202.zip", DiffLines())});
-        const QByteArray before = ReadFile(DataFile("qrl_corp.db"));
-        StartWindow();
+        const QByteArray before = driver_->ReadFile(driver_->DataFile("qrl_corp.db"));
+        QVERIFY(driver_->StartWindow());
         LoadList();
         if (kind == "unnamed") {
-            test::WriteZip(DataPath("customers.zip"), {{"customers.csv", test::BulkText(FullLines())}});
-            Drop({DataFile("customers.zip")});
+            test::WriteZip(driver_->DataPath("customers.zip"),
+                           {{"customers.csv", test::BulkText(FullLines())}});
+            QVERIFY(driver_->Drop({driver_->DataFile("customers.zip")}));
         } else if (kind == "old diff") {
-            Drop({Zip("diff_20261201.zip", DiffLines())});
+            QVERIFY(driver_->Drop({Zip("diff_20261201.zip", DiffLines())}));
         } else if (kind == "truncated") {
-            const QByteArray whole = ReadFile(LargeZip());
-            QFile cut(DataFile("00_zenkoku_all_20261231.zip"));
+            const QByteArray whole = driver_->ReadFile(LargeZip());
+            QFile cut(driver_->DataFile("00_zenkoku_all_20261231.zip"));
             QVERIFY(cut.open(QIODevice::WriteOnly));
             cut.write(whole.left(whole.size() / 2));
             cut.close();
-            Drop({cut.fileName()});
+            QVERIFY(driver_->Drop({cut.fileName()}));
         } else {
-            test::WriteBytes(DataPath("diff_20261203.csv"), test::BulkText(DiffLines()) + "1,2,3\r\n");
-            dialogs->openAnswer = {DataFile("diff_20261203.csv")};
-            QTest::mouseClick(Button("btnImport"), Qt::LeftButton);
+            test::WriteBytes(driver_->DataPath("diff_20261203.csv"),
+                             test::BulkText(DiffLines()) + "1,2,3\r\n");
+            driver_->dialogs.openAnswer = {driver_->DataFile("diff_20261203.csv")};
+            QTest::mouseClick(driver_->Button("btnImport"), Qt::LeftButton);
         }
         WaitForImportEnd();
-        QCOMPARE(dialogs->messages.size(), std::size_t(1));
-        const auto& message = dialogs->messages[0];
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
+        const auto& message = driver_->dialogs.messages[0];
         QCOMPARE(message.caption, QString("Error"));
         QCOMPARE(message.icon, QMessageBox::Information);
         QVERIFY2(message.text.startsWith(kFailureLead), qPrintable(message.text));
         QVERIFY2(message.text.contains(reason), qPrintable(message.text));
-        QCOMPARE(ReadFile(DataFile("qrl_corp.db")), before);
-        QVERIFY(!QFile::exists(DataFile("qrl_corp.db.new")));
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl_corp.db")), before);
+        QVERIFY(!QFile::exists(driver_->DataFile("qrl_corp.db.new")));
         ExpectImportEnded(true);
         QCOMPARE(IndexDate(), QString("2026-12-02 現在"));
     }
@@ -566,32 +527,33 @@ private slots:
     // from the completion question on.
     void offlineRunEqualsTheBatchTool() {
         MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
-        WriteIni("[Config]\nOffline=1\n");
-        StartWindow();
+        driver_->WriteFile("qrl.ini", "[Config]\nOffline=1\n");
+        QVERIFY(driver_->StartWindow());
         QVERIFY(OfflineBox()->isChecked());
         const QString list = WriteRunList("顧客リスト.csv");
-        LoadWithRoles(list);
+        QVERIFY(driver_->LoadWithRoles(list, {0, 1, 2}));
         const QString counts = "一致 2件 / 複数候補 1件 / 該当なし 1件 / 番号一致 1件 / 番号なし 1件";
         QString statusAtTheQuestion;
-        dialogs->answer = [&](const MessageRequest& request) {
+        driver_->dialogs.answer = [&](const MessageRequest& request) {
             if (request.text == kCompletion)
-                statusAtTheQuestion = Status();
+                statusAtTheQuestion = driver_->Status();
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
         };
-        dialogs->saveAnswer = DataFile("法人番号抽出リスト.csv");
-        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(Button("btnAction")->isEnabled(), kImportTimeout);
+        driver_->dialogs.saveAnswer = driver_->DataFile("法人番号抽出リスト.csv");
+        QTest::mouseClick(driver_->Button("btnAction"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Button("btnAction")->isEnabled(), kImportTimeout);
 
-        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCompletion}));
-        QCOMPARE(completion->signalled, std::vector<QWidget*>{window.get()});
+        QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kCompletion}));
+        QCOMPARE(driver_->completion.signalled, std::vector<QWidget*>{&driver_->Window()});
         QCOMPARE(statusAtTheQuestion, counts);
-        QCOMPARE(Status(), counts);
-        QCOMPARE(Control("lblStatus")->toolTip(), counts + "\n" + kSource); // where the data came from
-        QCOMPARE(Control<QProgressBar>("prgBar")->value(), 0);
-        QVERIFY(!QFile::exists(DataFile("tmp.dat")));
+        QCOMPARE(driver_->Status(), counts);
+        QCOMPARE(driver_->Control("lblStatus")->toolTip(),
+                 counts + "\n" + kSource); // where the data came from
+        QCOMPARE(driver_->Control<QProgressBar>("prgBar")->value(), 0);
+        QVERIFY(!QFile::exists(driver_->DataFile("tmp.dat")));
 
-        const QByteArray output = ReadFile(DataFile("法人番号抽出リスト.csv"));
-        const QByteArray report = ReadFile(DataFile("法人番号抽出リスト_照会状況.csv"));
+        const QByteArray output = driver_->ReadFile(driver_->DataFile("法人番号抽出リスト.csv"));
+        const QByteArray report = driver_->ReadFile(driver_->DataFile("法人番号抽出リスト_照会状況.csv"));
         QCOMPARE(output.count("\r\n"), 7);
         QCOMPARE(report.count("\r\n"), 7);
         const auto [batchOutput, batchReport] = BatchOffline(list);
@@ -599,8 +561,8 @@ private slots:
         QCOMPARE(report, batchReport);
 
         // Loading another list clears the counts, as it clears the status line.
-        LoadWithRoles(list);
-        QCOMPARE(Status(), QString());
+        QVERIFY(driver_->LoadWithRoles(list, {0, 1, 2}));
+        QCOMPARE(driver_->Status(), QString());
     }
 
     // The local data gone or broken by the time of the run: a clear error, nothing started, and the
@@ -613,32 +575,32 @@ private slots:
     void offlineRunWithoutTheLocalData() {
         QFETCH(bool, broken);
         MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
-        WriteIni("[Config]\nOffline=1\n");
-        StartWindow();
-        LoadWithRoles(WriteRunList("list.csv"));
+        driver_->WriteFile("qrl.ini", "[Config]\nOffline=1\n");
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(WriteRunList("list.csv"), {0, 1, 2}));
         QVERIFY(OfflineBox()->isChecked());
         if (broken)
             test::WriteBytes(IndexFile(), "no longer an index");
         else
-            QVERIFY(QFile::remove(DataFile("qrl_corp.db")));
-        dialogs->answer = [](const MessageRequest& request) {
+            QVERIFY(QFile::remove(driver_->DataFile("qrl_corp.db")));
+        driver_->dialogs.answer = [](const MessageRequest& request) {
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::NoButton;
         };
-        dialogs->saveAnswer = DataFile("out.csv");
-        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+        driver_->dialogs.saveAnswer = driver_->DataFile("out.csv");
+        QTest::mouseClick(driver_->Button("btnAction"), Qt::LeftButton);
 
-        QCOMPARE(dialogs->messages.size(), std::size_t(2));
-        const auto& error = dialogs->messages[1];
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(2));
+        const auto& error = driver_->dialogs.messages[1];
         QCOMPARE(error.caption, QString("Error"));
         QVERIFY2(error.text.startsWith(
                      "ローカルデータを読み込めませんでした。\n"
                      "「データ取込…」で法人番号データを取り込んでから、もう一度実行してください。"),
                  qPrintable(error.text));
-        QCOMPARE(error.text.contains(DataFile("qrl_corp.db")), broken); // what is wrong with it
-        QVERIFY(dialogs->saveRequests.empty());
-        QVERIFY(Button("btnAction")->isEnabled());
-        QVERIFY(!Button("btnCancel")->isEnabled());
-        QVERIFY(!QFile::exists(DataFile("out.csv")));
+        QCOMPARE(error.text.contains(driver_->DataFile("qrl_corp.db")), broken); // what is wrong with it
+        QVERIFY(driver_->dialogs.saveRequests.empty());
+        QVERIFY(driver_->Button("btnAction")->isEnabled());
+        QVERIFY(!driver_->Button("btnCancel")->isEnabled());
+        QVERIFY(!QFile::exists(driver_->DataFile("out.csv")));
         QCOMPARE(IndexDate(), QString("ローカルデータなし"));
         QVERIFY(!OfflineBox()->isEnabled());
         QVERIFY(!OfflineBox()->isChecked());
@@ -647,23 +609,23 @@ private slots:
     // The report may not replace the list any more than the output may.
     void reportNamedLikeTheList() {
         MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
-        WriteIni("[Config]\nOffline=1\n");
-        StartWindow();
+        driver_->WriteFile("qrl.ini", "[Config]\nOffline=1\n");
+        QVERIFY(driver_->StartWindow());
         const QString list = WriteRunList("out_照会状況.csv");
-        LoadWithRoles(list);
-        dialogs->answer = [](const MessageRequest& request) {
+        QVERIFY(driver_->LoadWithRoles(list, {0, 1, 2}));
+        driver_->dialogs.answer = [](const MessageRequest& request) {
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::NoButton;
         };
-        dialogs->saveAnswer = DataFile("out.csv");
-        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
+        driver_->dialogs.saveAnswer = driver_->DataFile("out.csv");
+        QTest::mouseClick(driver_->Button("btnAction"), Qt::LeftButton);
         QCOMPARE(
-            dialogs->Texts(),
+            driver_->dialogs.Texts(),
             (QStringList{
                 kConfirmNumbers,
                 "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。"}));
-        QVERIFY(Button("btnAction")->isEnabled());
-        QVERIFY(!QFile::exists(DataFile("out.csv")));
-        QVERIFY(ReadFile(list).startsWith(QByteArray::fromStdString(cp932::FromUtf8("会社名"))));
+        QVERIFY(driver_->Button("btnAction")->isEnabled());
+        QVERIFY(!QFile::exists(driver_->DataFile("out.csv")));
+        QVERIFY(driver_->ReadFile(list).startsWith(QByteArray::fromStdString(cp932::FromUtf8("会社名"))));
     }
 };
 

@@ -1,58 +1,36 @@
-#include "MainForm.h"
+// The window itself: its layout and start-up, the settings file, loading and previewing a list (by
+// dialog and by drop), the column roles, the painting of the grid, and the single instance.
 
-#include "AppDialogs.h"
+#include "app/NativePath.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/window/WindowDriver.h"
 
 #include <QCheckBox>
-#include <QDropEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
-#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace quorrel;
 
 namespace {
-
-// Answers the application's dialogs in place of the user and remembers what they asked.
-class ScriptedDialogs final : public AppDialogs {
-public:
-    QMessageBox::StandardButton Message(QWidget*, const MessageRequest& request) override {
-        messages.push_back(request);
-        return request.defaultButton;
-    }
-    QString OpenFileName(QWidget*, const FileDialogRequest& request) override {
-        openRequests.push_back(request);
-        if (openAnswers.empty())
-            return QString();
-        const QString answer = openAnswers.front();
-        openAnswers.pop_front();
-        return answer;
-    }
-    QString SaveFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
-
-    std::vector<MessageRequest> messages;
-    std::vector<FileDialogRequest> openRequests;
-    std::deque<QString> openAnswers;
-};
 
 // Whether another process holds the flock of file.
 bool LockedByAnotherProcess(const QString& file) {
@@ -64,9 +42,9 @@ bool LockedByAnotherProcess(const QString& file) {
     return held;
 }
 
-const QRgb teal = qRgb(0, 128, 128);
-const QRgb purple = qRgb(128, 0, 128);
-const QRgb olive = qRgb(128, 128, 0);
+const QRgb kTeal = qRgb(0, 128, 128);
+const QRgb kPurple = qRgb(128, 0, 128);
+const QRgb kOlive = qRgb(128, 128, 0);
 
 } // namespace
 
@@ -74,84 +52,42 @@ class MainFormTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dataDir;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TFrmMain> window;
-
-    QString DataFile(const QString& name) const { return dataDir->filePath(name); }
-
-    void WriteFile(const QString& name, const QByteArray& bytes) const {
-        QFile file(DataFile(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray ReadFile(const QString& name) const {
-        QFile file(DataFile(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    template <typename T> T* Control(const char* name) const {
-        auto* control = window->findChild<T*>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
-    }
-    QTableWidget* Grid() const { return Control<QTableWidget>("sGrid"); }
-    QHeaderView* TitleRow() const { return Grid()->horizontalHeader(); }
-
-    // Creates and shows the window and lets its deferred start-up run.
-    void StartWindow() {
-        window = std::make_unique<TFrmMain>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::sendPostedEvents(window.get(), TFrmMain::UM_STARTUP);
-    }
+    std::unique_ptr<test::WindowDriver> driver_;
 
     void Load(const QString& name, const QByteArray& bytes) {
-        WriteFile(name, bytes);
-        window->OpenListFile(DataFile(name));
-    }
-
-    void ClickTitle(int column) {
-        const QPoint centre(TitleRow()->sectionViewportPosition(column) + TitleRow()->sectionSize(column) / 2,
-                            TitleRow()->height() / 2);
-        QTest::mouseClick(TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    }
-    void SelectRole(int role) {
-        QTest::mouseClick(Control<QRadioButton>(QString("rdoCell%1").arg(role).toLatin1().constData()),
-                          Qt::LeftButton);
+        driver_->Window().OpenListFile(driver_->WriteFile(name, bytes));
     }
 
     // The colour painted near the right end of a data cell, away from its text.
     QRgb PaintedCellColour(int column, int row) const {
-        const QImage image = Grid()->grab().toImage();
-        const QRect cell = Grid()->visualRect(Grid()->model()->index(row - 1, column));
+        const QImage image = driver_->Grid()->grab().toImage();
+        const QRect cell = driver_->Grid()->visualRect(driver_->Grid()->model()->index(row - 1, column));
         const QPoint inViewport(cell.right() - 3, cell.center().y());
-        return image.pixel(Grid()->viewport()->mapTo(Grid(), inViewport));
+        return image.pixel(driver_->Grid()->viewport()->mapTo(driver_->Grid(), inViewport));
     }
 
     void ExpectControls(bool ready) {
-        for (const char* name : {"sGrid", "grpCell", "rdoCell0", "rdoCell1", "rdoCell2", "rdoCell3",
-                                 "lblCell1", "lblCell2", "lblCell3", "lblCellText0", "lblCellText1",
-                                 "lblCellText2", "lblCellText3", "lblConfCell", "btnAction"})
-            QVERIFY2(Control<QWidget>(name)->isEnabled() == ready, name);
+        for (const char* name : {"sGrid",
+                                 "grpCell",
+                                 "rdoCell0",
+                                 "rdoCell1",
+                                 "rdoCell2",
+                                 "rdoCell3",
+                                 "lblCell1",
+                                 "lblCell2",
+                                 "lblCell3",
+                                 "lblCellText0",
+                                 "lblCellText1",
+                                 "lblCellText2",
+                                 "lblCellText3",
+                                 "lblConfCell",
+                                 "btnAction"})
+            QVERIFY2(driver_->Control(name)->isEnabled() == ready, name);
     }
 
 private slots:
-    void init() {
-        dataDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dataDir->isValid());
-        qputenv("QUORREL_DB_DIR", dataDir->path().toLocal8Bit());
-        WriteFile("qrl_data.db", "reference data stand-in: only its presence is checked at start");
-        dialogs = std::make_unique<ScriptedDialogs>();
-        AppDialogs::Replace(dialogs.get());
-    }
-    void cleanup() {
-        window.reset();
-        AppDialogs::Replace(nullptr);
-        dialogs.reset();
-        dataDir.reset();
-    }
+    void init() { driver_ = std::make_unique<test::WindowDriver>(); }
+    void cleanup() { driver_.reset(); }
 
     void layoutAndInitialState_data() {
         QTest::addColumn<QString>("name");
@@ -191,8 +127,8 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
         QFETCH(bool, enabled);
-        StartWindow();
-        auto* control = window->findChild<QWidget*>(name);
+        QVERIFY(driver_->StartWindow());
+        auto* control = driver_->Window().findChild<QWidget*>(name);
         QVERIFY(control);
         if (!geometry.isNull())
             QCOMPARE(control->geometry(), geometry);
@@ -203,104 +139,121 @@ private slots:
     }
 
     void windowAfterStartup() {
-        StartWindow();
-        QCOMPARE(window->windowTitle(), QString("Quorrel"));
-        QCOMPARE(window->size(), QSize(507, 435));
-        QCOMPARE(window->minimumSize(), window->maximumSize());
-        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
-        QCOMPARE(window->geometry().topLeft(), QPoint(0, 0));
-        QVERIFY(window->acceptDrops());
-        QVERIFY(window->DatabaseFound());
-        QVERIFY(dialogs->messages.empty());
+        QVERIFY(driver_->StartWindow());
+        QCOMPARE(driver_->Window().windowTitle(), QString("Quorrel"));
+        QCOMPARE(driver_->Window().size(), QSize(507, 435));
+        QCOMPARE(driver_->Window().minimumSize(), driver_->Window().maximumSize());
+        QVERIFY(!(driver_->Window().windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(driver_->Window().windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(driver_->Window().windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(driver_->Window().geometry().topLeft(), QPoint(0, 0));
+        QVERIFY(driver_->Window().acceptDrops());
+        QVERIFY(driver_->Window().DatabaseFound());
+        QVERIFY(driver_->dialogs.messages.empty());
 
-        QCOMPARE(QFontInfo(window->font()).pixelSize(), 12);
-        QVERIFY(QStringList({"ＭＳ Ｐゴシック", "IPAPGothic"}).contains(QFontInfo(window->font()).family()));
+        QCOMPARE(QFontInfo(driver_->Window().font()).pixelSize(), 12);
+        QVERIFY(QStringList({"ＭＳ Ｐゴシック", "IPAPGothic"})
+                    .contains(QFontInfo(driver_->Window().font()).family()));
         QVERIFY(QStringList({"ＭＳ ゴシック", "IPAGothic"})
-                    .contains(QFontInfo(Control<QLineEdit>("txtFileName")->font()).family()));
-        QCOMPARE(QFontInfo(Grid()->font()).pixelSize(), 13);
+                    .contains(QFontInfo(driver_->Control<QLineEdit>("txtFileName")->font()).family()));
+        QCOMPARE(QFontInfo(driver_->Grid()->font()).pixelSize(), 13);
 
-        QVERIFY(Control<QCheckBox>("chkRowHeader")->isChecked());
-        QVERIFY(Control<QRadioButton>("rdoCell0")->isChecked());
-        QVERIFY(Control<QLineEdit>("txtFileName")->isReadOnly());
-        QCOMPARE(Grid()->columnCount(), 8);
-        QCOMPARE(window->GridRowCount(), 2);
-        QCOMPARE(TitleRow()->sectionSize(0), 60);
-        QCOMPARE(Grid()->rowHeight(0), 20);
-        QCOMPARE(TitleRow()->height(), 20);
-        QCOMPARE(window->CellText(0, 0), QString());
-        QCOMPARE(window->CellColumns(), (std::array<std::int32_t, 3>{-1, -1, -1}));
-        const auto* status = Control<QLabel>("lblStatus");
+        QVERIFY(driver_->Control<QCheckBox>("chkRowHeader")->isChecked());
+        QVERIFY(driver_->Control<QRadioButton>("rdoCell0")->isChecked());
+        QVERIFY(driver_->Control<QLineEdit>("txtFileName")->isReadOnly());
+        QCOMPARE(driver_->Grid()->columnCount(), 8);
+        QCOMPARE(driver_->Window().GridRowCount(), 2);
+        QCOMPARE(driver_->TitleRow()->sectionSize(0), 60);
+        QCOMPARE(driver_->Grid()->rowHeight(0), 20);
+        QCOMPARE(driver_->TitleRow()->height(), 20);
+        QCOMPARE(driver_->Window().CellText(0, 0), QString());
+        QCOMPARE(driver_->Window().CellColumns(), (std::array<std::int32_t, 3>{-1, -1, -1}));
+        const auto* status = driver_->Control<QLabel>("lblStatus");
         QCOMPARE(status->geometry().right() + 1, 494);
         QCOMPARE(status->text(), QString("　　　"));
 
         // The keyboard visits the controls in this order.
         QStringList order;
-        for (QWidget* w = Control<QWidget>("txtFileName"); order.size() < 10; w = w->nextInFocusChain()) {
+        for (QWidget* w = driver_->Control<QWidget>("txtFileName"); order.size() < 10;
+             w = w->nextInFocusChain()) {
             const QString name = w->objectName();
-            if (QStringList{"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0", "btnAction",
-                            "btnCancel", "chkOffline", "btnImport"}
+            if (QStringList{"txtFileName",
+                            "btnSelFile",
+                            "chkRowHeader",
+                            "sGrid",
+                            "rdoCell0",
+                            "btnAction",
+                            "btnCancel",
+                            "chkOffline",
+                            "btnImport"}
                     .contains(name) &&
                 !order.contains(name))
                 order << name;
-            if (w->nextInFocusChain() == Control<QWidget>("txtFileName"))
+            if (w->nextInFocusChain() == driver_->Control<QWidget>("txtFileName"))
                 break;
         }
-        QCOMPARE(order, QStringList({"txtFileName", "btnSelFile", "chkRowHeader", "sGrid", "rdoCell0",
-                                     "btnAction", "btnCancel", "chkOffline", "btnImport"}));
+        QCOMPARE(order,
+                 QStringList({"txtFileName",
+                              "btnSelFile",
+                              "chkRowHeader",
+                              "sGrid",
+                              "rdoCell0",
+                              "btnAction",
+                              "btnCancel",
+                              "chkOffline",
+                              "btnImport"}));
     }
 
     void controlModes() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("list.csv", "a,b,c\r\n1,2,3\r\n");
         ExpectControls(true);
-        QVERIFY(!Control<QPushButton>("btnCancel")->isEnabled());
+        QVERIFY(!driver_->Control<QPushButton>("btnCancel")->isEnabled());
 
-        window->SetControlMode(cmRunning);
+        driver_->Window().SetControlMode(cmRunning);
         ExpectControls(false);
-        QVERIFY(Control<QPushButton>("btnCancel")->isEnabled());
-        QVERIFY(!Control<QCheckBox>("chkRowHeader")->isEnabled());
-        QVERIFY(!Control<QPushButton>("btnSelFile")->isEnabled());
-        QCOMPARE(Grid()->columnCount(), 3); // only cmEmpty resets the grid
-        QVERIFY(!Control<QPushButton>("btnImport")->isEnabled());
+        QVERIFY(driver_->Control<QPushButton>("btnCancel")->isEnabled());
+        QVERIFY(!driver_->Control<QCheckBox>("chkRowHeader")->isEnabled());
+        QVERIFY(!driver_->Control<QPushButton>("btnSelFile")->isEnabled());
+        QCOMPARE(driver_->Grid()->columnCount(), 3); // only cmEmpty resets the grid
+        QVERIFY(!driver_->Control<QPushButton>("btnImport")->isEnabled());
 
         // An import of the local data disables what a run does, and the run's start as well.
-        window->SetControlMode(cmReady);
-        QVERIFY(Control<QPushButton>("btnImport")->isEnabled());
-        window->SetControlMode(cmImporting);
+        driver_->Window().SetControlMode(cmReady);
+        QVERIFY(driver_->Control<QPushButton>("btnImport")->isEnabled());
+        driver_->Window().SetControlMode(cmImporting);
         ExpectControls(false);
-        QVERIFY(Control<QPushButton>("btnCancel")->isEnabled());
-        QVERIFY(!Control<QCheckBox>("chkRowHeader")->isEnabled());
-        QVERIFY(!Control<QPushButton>("btnSelFile")->isEnabled());
-        QVERIFY(!Control<QPushButton>("btnImport")->isEnabled());
-        QCOMPARE(Grid()->columnCount(), 3);
+        QVERIFY(driver_->Control<QPushButton>("btnCancel")->isEnabled());
+        QVERIFY(!driver_->Control<QCheckBox>("chkRowHeader")->isEnabled());
+        QVERIFY(!driver_->Control<QPushButton>("btnSelFile")->isEnabled());
+        QVERIFY(!driver_->Control<QPushButton>("btnImport")->isEnabled());
+        QCOMPARE(driver_->Grid()->columnCount(), 3);
 
-        window->SetControlMode(7); // not a mode: nothing changes
-        QVERIFY(Control<QPushButton>("btnCancel")->isEnabled());
+        driver_->Window().SetControlMode(static_cast<TControlMode>(7)); // not a mode: nothing changes
+        QVERIFY(driver_->Control<QPushButton>("btnCancel")->isEnabled());
 
         // While the Cancel button is enabled a close request asks first (the run tests answer it).
-        window->close();
-        QVERIFY(!dialogs->messages.empty());
-        QCOMPARE(dialogs->messages.back().text, QString("抽出処理の実行中ですが終了しますか？"));
+        driver_->Window().close();
+        QVERIFY(!driver_->dialogs.messages.empty());
+        QCOMPARE(driver_->dialogs.messages.back().text, QString("抽出処理の実行中ですが終了しますか？"));
 
-        Control<QProgressBar>("prgBar")->setValue(40);
-        window->SetControlMode(cmEmpty);
+        driver_->Control<QProgressBar>("prgBar")->setValue(40);
+        driver_->Window().SetControlMode(cmEmpty);
         ExpectControls(false);
-        QVERIFY(Control<QPushButton>("btnCancel")->isEnabled()); // unchanged by cmEmpty
-        QCOMPARE(Control<QProgressBar>("prgBar")->value(), 0);
-        QCOMPARE(Control<QLabel>("lblStatus")->text(), QString());
-        QCOMPARE(Grid()->columnCount(), 8);
-        QCOMPARE(window->GridRowCount(), 2);
-        QCOMPARE(TitleRow()->sectionSize(2), 60);
-        QCOMPARE(window->CellText(0, 1), QString());
-        QCOMPARE(window->CellText(1, 0), QString());
+        QVERIFY(driver_->Control<QPushButton>("btnCancel")->isEnabled()); // unchanged by cmEmpty
+        QCOMPARE(driver_->Control<QProgressBar>("prgBar")->value(), 0);
+        QCOMPARE(driver_->Control<QLabel>("lblStatus")->text(), QString());
+        QCOMPARE(driver_->Grid()->columnCount(), 8);
+        QCOMPARE(driver_->Window().GridRowCount(), 2);
+        QCOMPARE(driver_->TitleRow()->sectionSize(2), 60);
+        QCOMPARE(driver_->Window().CellText(0, 1), QString());
+        QCOMPARE(driver_->Window().CellText(1, 0), QString());
     }
 
     void missingDatabaseEndsWithoutSettings() {
-        QVERIFY(QFile::remove(DataFile("qrl_data.db")));
-        window = std::make_unique<TFrmMain>();
-        QVERIFY(!window->DatabaseFound());
+        QVERIFY(QFile::remove(driver_->DataFile("qrl_data.db")));
+        driver_->MakeWindow();
+        QVERIFY(!driver_->Window().DatabaseFound());
         // The start-up message arrives once the window is up; the program then ends its event loop.
         QEventLoop loop;
         bool timedOut = false;
@@ -308,17 +261,17 @@ private slots:
             timedOut = true;
             loop.quit();
         });
-        window->show();
+        driver_->Window().show();
         loop.exec();
         QVERIFY(!timedOut);
-        QCOMPARE(dialogs->messages.size(), std::size_t(1));
-        const auto& message = dialogs->messages.front();
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
+        const auto& message = driver_->dialogs.messages.front();
         QCOMPARE(message.text, QString("DBファイルの設定が正しくありません。\n管理者に確認してください。"));
         QCOMPARE(message.caption, QString("設定エラー"));
         QCOMPARE(message.icon, QMessageBox::Information);
         QCOMPARE(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        window.reset();
-        QVERIFY(!QFile::exists(DataFile("qrl.ini")));
+        driver_->DestroyWindow();
+        QVERIFY(!QFile::exists(driver_->DataFile("qrl.ini")));
     }
 
     void settingsRead_data() {
@@ -338,146 +291,143 @@ private slots:
         QFETCH(QByteArray, ini);
         QFETCH(bool, checked);
         if (!ini.isNull())
-            WriteFile("qrl.ini", ini);
-        StartWindow();
-        QCOMPARE(Control<QCheckBox>("chkRowHeader")->isChecked(), checked);
+            driver_->WriteFile("qrl.ini", ini);
+        QVERIFY(driver_->StartWindow());
+        QCOMPARE(driver_->Control<QCheckBox>("chkRowHeader")->isChecked(), checked);
     }
 
     void settingsWrittenOnClose() {
-        StartWindow();
-        QVERIFY(window->close());
-        QCOMPARE(ReadFile("qrl.ini"), QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->Window().close());
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl.ini")),
+                 QByteArray("[Config]\nSetHeader=1\nOffline=0\n"));
 
-        WriteFile("qrl.ini", "; kept\r\n[Other]\r\nA = x\r\n[Config]\r\nSetHeader=1\r\nMore=2\r\n");
-        StartWindow();
-        Control<QCheckBox>("chkRowHeader")->click();
-        QVERIFY(window->close());
+        driver_->WriteFile("qrl.ini", "; kept\r\n[Other]\r\nA = x\r\n[Config]\r\nSetHeader=1\r\nMore=2\r\n");
+        QVERIFY(driver_->StartWindow());
+        driver_->Control<QCheckBox>("chkRowHeader")->click();
+        QVERIFY(driver_->Window().close());
         QCOMPARE(
-            ReadFile("qrl.ini"),
+            driver_->ReadFile(driver_->DataFile("qrl.ini")),
             QByteArray("; kept\r\n[Other]\r\nA = x\r\n[Config]\r\nSetHeader=0\r\nMore=2\r\nOffline=0\r\n"));
     }
 
     void settingsWriteFailureStillCloses() {
-        QVERIFY(QDir(dataDir->path()).mkdir("qrl.ini")); // a folder where the file should be
-        StartWindow();
-        QVERIFY(window->close());
-        QVERIFY(dialogs->messages.empty());
+        QVERIFY(QDir(driver_->DataFolder()).mkdir("qrl.ini")); // a folder where the file should be
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->Window().close());
+        QVERIFY(driver_->dialogs.messages.empty());
     }
 
     void loadByDialog() {
-        StartWindow();
-        WriteFile("list.csv", "name,address\r\nACME,Tokyo\r\n");
-        dialogs->openAnswers.push_back(DataFile("list.csv"));
-        QTest::mouseClick(Control<QPushButton>("btnSelFile"), Qt::LeftButton);
-        QCOMPARE(dialogs->openRequests.size(), std::size_t(1));
-        QCOMPARE(dialogs->openRequests[0].title, QString("電話番号記載のリストファイルを選択してください"));
-        QCOMPARE(dialogs->openRequests[0].filter, QString("CSVファイル (*.csv)"));
-        QCOMPARE(dialogs->openRequests[0].proposedName, QString());
-        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("list.csv"));
-        QCOMPARE(window->CellText(0, 2), QString("ACME"));
-        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
+        QVERIFY(driver_->StartWindow());
+        driver_->WriteFile("list.csv", "name,address\r\nACME,Tokyo\r\n");
+        driver_->dialogs.openAnswer = {driver_->DataFile("list.csv")};
+        QTest::mouseClick(driver_->Control<QPushButton>("btnSelFile"), Qt::LeftButton);
+        QCOMPARE(driver_->dialogs.openRequests.size(), std::size_t(1));
+        QCOMPARE(driver_->dialogs.openRequests[0].title,
+                 QString("電話番号記載のリストファイルを選択してください"));
+        QCOMPARE(driver_->dialogs.openRequests[0].filter, QString("CSVファイル (*.csv)"));
+        QCOMPARE(driver_->dialogs.openRequests[0].proposedName, QString());
+        QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), driver_->DataFile("list.csv"));
+        QCOMPARE(driver_->Window().CellText(0, 2), QString("ACME"));
+        QVERIFY(driver_->Control<QPushButton>("btnAction")->isEnabled());
 
         // A cancelled dialog changes nothing.
-        QTest::mouseClick(Control<QPushButton>("btnSelFile"), Qt::LeftButton);
-        QCOMPARE(dialogs->openRequests.size(), std::size_t(2));
-        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("list.csv"));
-        QCOMPARE(window->CellText(1, 2), QString("Tokyo"));
-        QVERIFY(dialogs->messages.empty());
+        driver_->dialogs.openAnswer.clear();
+        QTest::mouseClick(driver_->Control<QPushButton>("btnSelFile"), Qt::LeftButton);
+        QCOMPARE(driver_->dialogs.openRequests.size(), std::size_t(2));
+        QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), driver_->DataFile("list.csv"));
+        QCOMPARE(driver_->Window().CellText(1, 2), QString("Tokyo"));
+        QVERIFY(driver_->dialogs.messages.empty());
     }
 
     void loadByDrop() {
-        StartWindow();
-        WriteFile("first.CSV", "x,y\r\n");
-        WriteFile("second.csv", "p,q,r\r\n");
-        WriteFile("notes.txt", "u,v\r\n");
+        QVERIFY(driver_->StartWindow());
+        driver_->WriteFile("first.CSV", "x,y\r\n");
+        driver_->WriteFile("second.csv", "p,q,r\r\n");
+        driver_->WriteFile("notes.txt", "u,v\r\n");
         const auto drop = [this](const QStringList& names) {
-            QMimeData mime;
-            QList<QUrl> urls;
+            QStringList files;
             for (const auto& name : names)
-                urls << QUrl::fromLocalFile(DataFile(name));
-            mime.setUrls(urls);
-            const QPoint at(250, 150);
-            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(window.get(), &enter);
-            const bool entered = enter.isAccepted();
-            QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(window.get(), &dropEvent);
-            return entered;
+                files << driver_->DataFile(name);
+            return driver_->Drop(files);
         };
 
         // Only the first file counts; upper-case CSV is a list file; no dialog is shown.
         QVERIFY(drop({"first.CSV", "second.csv"}));
-        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("first.CSV"));
-        QCOMPARE(Grid()->columnCount(), 2);
-        QCOMPARE(window->CellText(1, 1), QString("y"));
-        QVERIFY(dialogs->openRequests.empty());
+        QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), driver_->DataFile("first.CSV"));
+        QCOMPARE(driver_->Grid()->columnCount(), 2);
+        QCOMPARE(driver_->Window().CellText(1, 1), QString("y"));
+        QVERIFY(driver_->dialogs.openRequests.empty());
 
         // A file that is not a list file loads nothing and leaves the shown file named in the box.
         drop({"notes.txt"});
-        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("first.CSV"));
-        QCOMPARE(window->CellText(1, 1), QString("y"));
-        QVERIFY(Control<QPushButton>("btnAction")->isEnabled() == false); // header only, as before
-        QVERIFY(dialogs->messages.empty());
+        QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), driver_->DataFile("first.CSV"));
+        QCOMPARE(driver_->Window().CellText(1, 1), QString("y"));
+        QVERIFY(driver_->Control<QPushButton>("btnAction")->isEnabled() == false); // header only, as before
+        QVERIFY(driver_->dialogs.messages.empty());
 
         // While drops are switched off (a run is active) nothing is taken.
-        window->SetAcceptDroppedFiles(false);
+        driver_->Window().SetAcceptDroppedFiles(false);
         QVERIFY(!drop({"second.csv"}));
-        QCOMPARE(Grid()->columnCount(), 2);
-        window->SetAcceptDroppedFiles(true);
+        QCOMPARE(driver_->Grid()->columnCount(), 2);
+        driver_->Window().SetAcceptDroppedFiles(true);
         drop({"second.csv"});
-        QCOMPARE(Grid()->columnCount(), 3);
+        QCOMPARE(driver_->Grid()->columnCount(), 3);
     }
 
     void unreadableFileKeepsTheShownFile() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("good.csv", "a,b\r\nc,d\r\n");
-        SelectRole(1);
-        ClickTitle(1);
-        window->OpenListFile(DataFile("missing.csv"));
-        QCOMPARE(dialogs->messages.size(), std::size_t(1));
-        QCOMPARE(dialogs->messages[0].text, QString("選択したファイルを開けませんでした。"));
-        QCOMPARE(dialogs->messages[0].caption, QString("Error"));
-        QCOMPARE(dialogs->messages[0].icon, QMessageBox::Information);
-        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("good.csv"));
-        QCOMPARE(window->CellText(0, 2), QString("c"));
-        QCOMPARE(window->CellColumns()[0], 1);
-        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
+        driver_->SelectRole(1);
+        driver_->ClickTitle(1);
+        driver_->Window().OpenListFile(driver_->DataFile("missing.csv"));
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(driver_->dialogs.messages[0].text, QString("選択したファイルを開けませんでした。"));
+        QCOMPARE(driver_->dialogs.messages[0].caption, QString("Error"));
+        QCOMPARE(driver_->dialogs.messages[0].icon, QMessageBox::Information);
+        QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), driver_->DataFile("good.csv"));
+        QCOMPARE(driver_->Window().CellText(0, 2), QString("c"));
+        QCOMPARE(driver_->Window().CellColumns()[0], 1);
+        QVERIFY(driver_->Control<QPushButton>("btnAction")->isEnabled());
 
         // With nothing shown yet, the box goes back to empty.
-        window = std::make_unique<TFrmMain>();
-        window->OpenListFile(DataFile("missing.csv"));
-        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), QString());
+        driver_->MakeWindow();
+        driver_->Window().OpenListFile(driver_->DataFile("missing.csv"));
+        QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), QString());
     }
 
     void listThatIsAPipe() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("good.csv", "a,b\r\nc,d\r\n");
-        QVERIFY(::mkfifo(QFile::encodeName(DataFile("pipe.csv")).constData(), 0600) == 0);
-        window->OpenListFile(DataFile("pipe.csv")); // returns at once: no writer is waited for
-        QCOMPARE(dialogs->messages.size(), std::size_t(1));
-        QCOMPARE(dialogs->messages[0].text, QString("選択したファイルを開けませんでした。"));
-        QCOMPARE(Control<QLineEdit>("txtFileName")->text(), DataFile("good.csv"));
-        QCOMPARE(window->CellText(0, 2), QString("c"));
+        QVERIFY(::mkfifo(QFile::encodeName(driver_->DataFile("pipe.csv")).constData(), 0600) == 0);
+        driver_->Window().OpenListFile(
+            driver_->DataFile("pipe.csv")); // returns at once: no writer is waited for
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(driver_->dialogs.messages[0].text, QString("選択したファイルを開けませんでした。"));
+        QCOMPARE(driver_->Control<QLineEdit>("txtFileName")->text(), driver_->DataFile("good.csv"));
+        QCOMPARE(driver_->Window().CellText(0, 2), QString("c"));
     }
 
     // A NUL byte ends the list: the preview says so when its lines hold one.
     void nulByteEndsTheList() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("nul.csv", QByteArray("a,b\r\nc,d\r\ne\0f\r\ng,h\r\n", 20));
-        QCOMPARE(dialogs->messages.size(), std::size_t(1));
-        const auto& message = dialogs->messages[0];
-        QCOMPARE(message.text, QString("選択したファイルの3行目にNUL文字（0x00）があります。\n"
-                                       "この文字より後ろの内容は読み込まれません。"));
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
+        const auto& message = driver_->dialogs.messages[0];
+        QCOMPARE(message.text,
+                 QString("選択したファイルの3行目にNUL文字（0x00）があります。\n"
+                         "この文字より後ろの内容は読み込まれません。"));
         QCOMPARE(message.caption, QString("注意"));
         QCOMPARE(message.icon, QMessageBox::Information);
-        QCOMPARE(window->GridRowCount(), 4);
-        QCOMPARE(window->CellText(0, 3), QString("e"));
-        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
+        QCOMPARE(driver_->Window().GridRowCount(), 4);
+        QCOMPARE(driver_->Window().CellText(0, 3), QString("e"));
+        QVERIFY(driver_->Control<QPushButton>("btnAction")->isEnabled());
 
         // Beyond the lines the preview reads, only a run sees it.
-        dialogs->messages.clear();
+        driver_->dialogs.messages.clear();
         Load("late.csv", QByteArray("a\r\n").repeated(12) + QByteArray("b\0c\r\n", 5));
-        QVERIFY(dialogs->messages.empty());
+        QVERIFY(driver_->dialogs.messages.empty());
     }
 
     void unusableFile_data() {
@@ -487,246 +437,248 @@ private slots:
     }
     void unusableFile() {
         QFETCH(QByteArray, content);
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("good.csv", "a,b,c,d,e,f,g,h,i,j\r\n1\r\n");
-        Control<QRadioButton>("rdoCell2")->setChecked(true);
+        driver_->Control<QRadioButton>("rdoCell2")->setChecked(true);
         Load("unusable.csv", content);
-        QCOMPARE(dialogs->messages.size(), std::size_t(1));
-        QCOMPARE(dialogs->messages[0].text,
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(driver_->dialogs.messages[0].text,
                  QString("選択したファイルはリストファイルとして使用できません。"));
-        QCOMPARE(dialogs->messages[0].caption, QString("Error"));
+        QCOMPARE(driver_->dialogs.messages[0].caption, QString("Error"));
         ExpectControls(false);
-        QCOMPARE(Grid()->columnCount(), 8);
-        QCOMPARE(window->GridRowCount(), 2);
+        QCOMPARE(driver_->Grid()->columnCount(), 8);
+        QCOMPARE(driver_->Window().GridRowCount(), 2);
         for (int column = 0; column < 8; ++column) {
-            QCOMPARE(window->CellText(column, 0), QString());
-            QCOMPARE(window->CellText(column, 1), QString());
+            QCOMPARE(driver_->Window().CellText(column, 0), QString());
+            QCOMPARE(driver_->Window().CellText(column, 1), QString());
         }
-        QVERIFY(Control<QRadioButton>("rdoCell0")->isChecked());
+        QVERIFY(driver_->Control<QRadioButton>("rdoCell0")->isChecked());
     }
 
     void oneHeaderLine() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("header.csv", "会社名,住所\r\n");
-        QCOMPARE(Grid()->columnCount(), 2);
-        QCOMPARE(window->GridRowCount(), 2);
-        QCOMPARE(window->CellText(0, 0), QString("【000】"));
-        QCOMPARE(window->CellText(1, 0), QString("【001】"));
-        QCOMPARE(TitleRow()->sectionSize(0), 243);
-        QVERIFY(Grid()->isEnabled());
-        QVERIFY(!Control<QPushButton>("btnAction")->isEnabled());
-        Control<QCheckBox>("chkRowHeader")->click();
-        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
-        Control<QCheckBox>("chkRowHeader")->click();
-        QVERIFY(!Control<QPushButton>("btnAction")->isEnabled());
+        QCOMPARE(driver_->Grid()->columnCount(), 2);
+        QCOMPARE(driver_->Window().GridRowCount(), 2);
+        QCOMPARE(driver_->Window().CellText(0, 0), QString("【000】"));
+        QCOMPARE(driver_->Window().CellText(1, 0), QString("【001】"));
+        QCOMPARE(driver_->TitleRow()->sectionSize(0), 243);
+        QVERIFY(driver_->Grid()->isEnabled());
+        QVERIFY(!driver_->Control<QPushButton>("btnAction")->isEnabled());
+        driver_->Control<QCheckBox>("chkRowHeader")->click();
+        QVERIFY(driver_->Control<QPushButton>("btnAction")->isEnabled());
+        driver_->Control<QCheckBox>("chkRowHeader")->click();
+        QVERIFY(!driver_->Control<QPushButton>("btnAction")->isEnabled());
     }
 
     void twentyLinesWithAWideTenth() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         QByteArray content;
         for (int line = 1; line <= 20; ++line)
             content += line == 10 ? QByteArray("1,2,3,4,5,6,7,8,9,10,11,12\r\n")
                                   : QString("L%1,b,c\r\n").arg(line).toLatin1();
         Load("twenty.csv", content);
-        QCOMPARE(Grid()->columnCount(), 12);
-        QCOMPARE(window->GridRowCount(), 9);
+        QCOMPARE(driver_->Grid()->columnCount(), 12);
+        QCOMPARE(driver_->Window().GridRowCount(), 9);
         for (int column = 0; column < 12; ++column)
-            QCOMPARE(TitleRow()->sectionSize(column), 60);
-        QCOMPARE(window->CellText(11, 0), QString("【011】"));
-        QCOMPARE(window->CellText(0, 1), QString("L1"));
-        QCOMPARE(window->CellText(0, 8), QString("L8"));
-        QVERIFY(Control<QPushButton>("btnAction")->isEnabled());
+            QCOMPARE(driver_->TitleRow()->sectionSize(column), 60);
+        QCOMPARE(driver_->Window().CellText(11, 0), QString("【011】"));
+        QCOMPARE(driver_->Window().CellText(0, 1), QString("L1"));
+        QCOMPARE(driver_->Window().CellText(0, 8), QString("L8"));
+        QVERIFY(driver_->Control<QPushButton>("btnAction")->isEnabled());
     }
 
     void columnWidthsFollowTheColumnCount() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         const int widths[] = {486, 243, 162, 121, 97, 81, 69, 60};
         for (int columns = 1; columns <= 8; ++columns) {
             Load(QString("w%1.csv").arg(columns), QByteArray(",").repeated(columns - 1) + "\r\nx\r\n");
-            QCOMPARE(Grid()->columnCount(), columns);
+            QCOMPARE(driver_->Grid()->columnCount(), columns);
             for (int column = 0; column < columns; ++column)
-                QCOMPARE(TitleRow()->sectionSize(column), widths[columns - 1]);
+                QCOMPARE(driver_->TitleRow()->sectionSize(column), widths[columns - 1]);
         }
     }
 
     void newFileLeavesNothingOfTheEarlierOne() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("wide.csv", "h1,h2,h3\r\na,b,c\r\nd,e,f\r\n");
         Load("ragged.csv", "x,y,z\r\none\r\n");
-        QCOMPARE(window->CellText(0, 2), QString("one"));
-        QCOMPARE(window->CellText(1, 2), QString());
-        QCOMPARE(window->CellText(2, 2), QString());
-        QCOMPARE(window->GridRowCount(), 3);
+        QCOMPARE(driver_->Window().CellText(0, 2), QString("one"));
+        QCOMPARE(driver_->Window().CellText(1, 2), QString());
+        QCOMPARE(driver_->Window().CellText(2, 2), QString());
+        QCOMPARE(driver_->Window().GridRowCount(), 3);
     }
 
     void textOfBothEncodingsAndQuotedFields() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("utf8.csv", QString("会社,\"東京都千代田区1,2\",\"say \"\"hi\"\"\",\"open\r\n").toUtf8());
-        QCOMPARE(window->CellText(0, 1), QString("会社"));
-        QCOMPARE(window->CellText(1, 1), QString("東京都千代田区1,2"));
-        QCOMPARE(window->CellText(2, 1), QString("say \"hi\""));
-        QCOMPARE(window->CellText(3, 1), QString("open"));
+        QCOMPARE(driver_->Window().CellText(0, 1), QString("会社"));
+        QCOMPARE(driver_->Window().CellText(1, 1), QString("東京都千代田区1,2"));
+        QCOMPARE(driver_->Window().CellText(2, 1), QString("say \"hi\""));
+        QCOMPARE(driver_->Window().CellText(3, 1), QString("open"));
         // cp932 bytes of "表示" followed by a field whose trail byte is 0x5C.
         Load("sjis.csv", QByteArray("\x95\x5c\x8e\xa6,\x83\x5c\x83\x74\x83\x67\r\n"));
-        QCOMPARE(window->CellText(0, 1), QString("表示"));
-        QCOMPARE(window->CellText(1, 1), QString("ソフト"));
+        QCOMPARE(driver_->Window().CellText(0, 1), QString("表示"));
+        QCOMPARE(driver_->Window().CellText(1, 1), QString("ソフト"));
     }
 
     void roleAssignment() {
-        StartWindow();
-        Control<QCheckBox>("chkRowHeader")->setChecked(false);
+        QVERIFY(driver_->StartWindow());
+        driver_->Control<QCheckBox>("chkRowHeader")->setChecked(false);
         Load("roles.csv", "a,b,c,d\r\ne,f,g,h\r\n");
         using Columns = std::array<std::int32_t, 3>;
 
-        SelectRole(1);
-        ClickTitle(2);
-        QCOMPARE(window->CellColumns(), (Columns{2, -1, -1}));
-        SelectRole(2);
-        ClickTitle(2); // the column changes its role
-        QCOMPARE(window->CellColumns(), (Columns{-1, 2, -1}));
-        SelectRole(1);
-        ClickTitle(0);
-        ClickTitle(3); // the role moves
-        QCOMPARE(window->CellColumns(), (Columns{3, 2, -1}));
-        SelectRole(3);
-        ClickTitle(1);
-        QCOMPARE(window->CellColumns(), (Columns{3, 2, 1}));
+        driver_->SelectRole(1);
+        driver_->ClickTitle(2);
+        QCOMPARE(driver_->Window().CellColumns(), (Columns{2, -1, -1}));
+        driver_->SelectRole(2);
+        driver_->ClickTitle(2); // the column changes its role
+        QCOMPARE(driver_->Window().CellColumns(), (Columns{-1, 2, -1}));
+        driver_->SelectRole(1);
+        driver_->ClickTitle(0);
+        driver_->ClickTitle(3); // the role moves
+        QCOMPARE(driver_->Window().CellColumns(), (Columns{3, 2, -1}));
+        driver_->SelectRole(3);
+        driver_->ClickTitle(1);
+        QCOMPARE(driver_->Window().CellColumns(), (Columns{3, 2, 1}));
 
         // A click on a data cell changes nothing.
-        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          Grid()->visualRect(Grid()->model()->index(0, 0)).center());
-        QCOMPARE(window->CellColumns(), (Columns{3, 2, 1}));
+        QTest::mouseClick(driver_->Grid()->viewport(),
+                          Qt::LeftButton,
+                          Qt::NoModifier,
+                          driver_->Grid()->visualRect(driver_->Grid()->model()->index(0, 0)).center());
+        QCOMPARE(driver_->Window().CellColumns(), (Columns{3, 2, 1}));
 
-        SelectRole(0);
-        ClickTitle(0); // no role there: nothing
-        QCOMPARE(window->CellColumns(), (Columns{3, 2, 1}));
-        ClickTitle(2);
-        QCOMPARE(window->CellColumns(), (Columns{3, -1, 1}));
+        driver_->SelectRole(0);
+        driver_->ClickTitle(0); // no role there: nothing
+        QCOMPARE(driver_->Window().CellColumns(), (Columns{3, 2, 1}));
+        driver_->ClickTitle(2);
+        QCOMPARE(driver_->Window().CellColumns(), (Columns{3, -1, 1}));
 
         // A new file starts without roles.
         Load("roles.csv", "a,b,c,d\r\n");
-        QCOMPARE(window->CellColumns(), (Columns{-1, -1, -1}));
+        QCOMPARE(driver_->Window().CellColumns(), (Columns{-1, -1, -1}));
     }
 
     void labelsSelectTheirRole_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("radio");
-        QTest::newRow("swatch 1") << "lblCell1"
-                                  << "rdoCell1";
-        QTest::newRow("swatch 2") << "lblCell2"
-                                  << "rdoCell2";
-        QTest::newRow("swatch 3") << "lblCell3"
-                                  << "rdoCell3";
-        QTest::newRow("caption 3") << "lblCellText3"
-                                   << "rdoCell3";
-        QTest::newRow("caption 2") << "lblCellText2"
-                                   << "rdoCell2";
-        QTest::newRow("caption 1") << "lblCellText1"
-                                   << "rdoCell1";
-        QTest::newRow("caption 0") << "lblCellText0"
-                                   << "rdoCell0";
+        QTest::newRow("swatch 1") << u"lblCell1"_s << u"rdoCell1"_s;
+        QTest::newRow("swatch 2") << u"lblCell2"_s << u"rdoCell2"_s;
+        QTest::newRow("swatch 3") << u"lblCell3"_s << u"rdoCell3"_s;
+        QTest::newRow("caption 3") << u"lblCellText3"_s << u"rdoCell3"_s;
+        QTest::newRow("caption 2") << u"lblCellText2"_s << u"rdoCell2"_s;
+        QTest::newRow("caption 1") << u"lblCellText1"_s << u"rdoCell1"_s;
+        QTest::newRow("caption 0") << u"lblCellText0"_s << u"rdoCell0"_s;
     }
     void labelsSelectTheirRole() {
         QFETCH(QString, label);
         QFETCH(QString, radio);
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("list.csv", "a,b\r\nc,d\r\n");
-        Control<QRadioButton>(radio == "rdoCell0" ? "rdoCell2" : "rdoCell0")->setChecked(true);
-        QTest::mouseClick(window->findChild<QLabel*>(label), Qt::LeftButton);
-        QVERIFY(window->findChild<QRadioButton*>(radio)->isChecked());
+        driver_->Control<QRadioButton>(radio == "rdoCell0" ? "rdoCell2" : "rdoCell0")->setChecked(true);
+        QTest::mouseClick(driver_->Window().findChild<QLabel*>(label), Qt::LeftButton);
+        QVERIFY(driver_->Window().findChild<QRadioButton*>(radio)->isChecked());
     }
 
     void releaseAfterDraggingABorderAssigns() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("list.csv", "a,b,c\r\nd,e,f\r\n");
-        SelectRole(2);
-        const int border = TitleRow()->sectionViewportPosition(1) - 1;
-        const int y = TitleRow()->height() / 2;
-        QTest::mousePress(TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border, y));
-        QTest::mouseMove(TitleRow()->viewport(), QPoint(border - 40, y));
-        QTest::mouseRelease(TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border - 40, y));
-        QCOMPARE(TitleRow()->sectionSize(0), 162 - 40);
+        driver_->SelectRole(2);
+        const int border = driver_->TitleRow()->sectionViewportPosition(1) - 1;
+        const int y = driver_->TitleRow()->height() / 2;
+        QTest::mousePress(driver_->TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border, y));
+        QTest::mouseMove(driver_->TitleRow()->viewport(), QPoint(border - 40, y));
+        QTest::mouseRelease(
+            driver_->TitleRow()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border - 40, y));
+        QCOMPARE(driver_->TitleRow()->sectionSize(0), 162 - 40);
         // The pointer ends on the last pixel of the narrowed column 0.
-        QCOMPARE(TitleRow()->logicalIndexAt(border - 40), 0);
-        QCOMPARE(window->CellColumns(), (std::array<std::int32_t, 3>{-1, 0, -1}));
+        QCOMPARE(driver_->TitleRow()->logicalIndexAt(border - 40), 0);
+        QCOMPARE(driver_->Window().CellColumns(), (std::array<std::int32_t, 3>{-1, 0, -1}));
     }
 
     void paintedColours() {
-        StartWindow();
+        QVERIFY(driver_->StartWindow());
         Load("colours.csv", "h,h,h,h\r\na,b,c,d\r\ne,f,g,h\r\n");
-        SelectRole(1);
-        ClickTitle(0);
-        SelectRole(2);
-        ClickTitle(1);
-        SelectRole(3);
-        ClickTitle(2);
-        const QPalette& palette = Grid()->palette();
+        driver_->SelectRole(1);
+        driver_->ClickTitle(0);
+        driver_->SelectRole(2);
+        driver_->ClickTitle(1);
+        driver_->SelectRole(3);
+        driver_->ClickTitle(2);
+        const QPalette& palette = driver_->Grid()->palette();
         const QRgb window3dLight = palette.color(QPalette::Active, QPalette::Midlight).rgb();
         const QRgb windowColour = palette.color(QPalette::Active, QPalette::Base).rgb();
         QVERIFY(window3dLight != windowColour);
 
-        QCOMPARE(PaintedCellColour(0, 2), teal);
-        QCOMPARE(PaintedCellColour(1, 3), purple);
-        QCOMPARE(PaintedCellColour(2, 2), olive);
+        QCOMPARE(PaintedCellColour(0, 2), kTeal);
+        QCOMPARE(PaintedCellColour(1, 3), kPurple);
+        QCOMPARE(PaintedCellColour(2, 2), kOlive);
         QCOMPARE(PaintedCellColour(3, 2), windowColour);
         for (int column = 0; column < 4; ++column)
             QCOMPARE(PaintedCellColour(column, 1), window3dLight); // the header line, roles or not
 
         // The title row in the button colour.
-        const QImage image = Grid()->grab().toImage();
-        const QPoint title(TitleRow()->sectionViewportPosition(1) + 3, 4);
-        QCOMPARE(image.pixel(TitleRow()->viewport()->mapTo(Grid(), title)),
+        const QImage image = driver_->Grid()->grab().toImage();
+        const QPoint title(driver_->TitleRow()->sectionViewportPosition(1) + 3, 4);
+        QCOMPARE(image.pixel(driver_->TitleRow()->viewport()->mapTo(driver_->Grid(), title)),
                  palette.color(QPalette::Active, QPalette::Button).rgb());
 
         // White text on the role colour (anti-aliased, so near white).
         bool whiteText = false;
-        const QImage cells = Grid()->grab().toImage();
-        const QRect cell = Grid()->visualRect(Grid()->model()->index(1, 0));
+        const QImage cells = driver_->Grid()->grab().toImage();
+        const QRect cell = driver_->Grid()->visualRect(driver_->Grid()->model()->index(1, 0));
         for (int x = cell.left(); x < cell.left() + 20; ++x)
             for (int y = cell.top(); y <= cell.bottom(); ++y)
-                whiteText |= qGray(cells.pixel(Grid()->viewport()->mapTo(Grid(), QPoint(x, y)))) > 220;
+                whiteText |=
+                    qGray(cells.pixel(driver_->Grid()->viewport()->mapTo(driver_->Grid(), QPoint(x, y)))) >
+                    220;
         QVERIFY(whiteText);
 
         // The shading follows the check box.
-        Control<QCheckBox>("chkRowHeader")->click();
-        QCOMPARE(PaintedCellColour(0, 1), teal);
+        driver_->Control<QCheckBox>("chkRowHeader")->click();
+        QCOMPARE(PaintedCellColour(0, 1), kTeal);
         QCOMPARE(PaintedCellColour(3, 1), windowColour);
     }
 
     void longTextEndsInAnEllipsis() {
-        StartWindow();
-        Control<QCheckBox>("chkRowHeader")->setChecked(false);
+        QVERIFY(driver_->StartWindow());
+        driver_->Control<QCheckBox>("chkRowHeader")->setChecked(false);
         const QString longText = QString("株式会社").repeated(20);
         Load("long.csv", (QString("a,") + longText + "\r\n").toUtf8());
-        QCOMPARE(window->CellText(1, 1), longText);
+        QCOMPARE(driver_->Window().CellText(1, 1), longText);
 
         // The cell as it should look: the longest beginning of the text that fits with "…" after it,
         // painted on the cell's background in the cell's text area.
-        const QRect cell = Grid()->visualRect(Grid()->model()->index(0, 1));
+        const QRect cell = driver_->Grid()->visualRect(driver_->Grid()->model()->index(0, 1));
         const QRect textArea = QRect(QPoint(0, 0), cell.size()).adjusted(2, 2, -2, -2);
-        const QFontMetrics metrics(Grid()->font());
+        const QFontMetrics metrics(driver_->Grid()->font());
         QString expected;
         for (qsizetype length = longText.size(); length > 0 && expected.isEmpty(); --length)
             if (metrics.horizontalAdvance(longText.left(length) + QChar(0x2026)) <= textArea.width())
                 expected = longText.left(length) + QChar(0x2026);
         QVERIFY(expected.size() > 1 && expected.size() < longText.size());
 
-        const QImage grabbed = Grid()->grab().toImage();
+        const QImage grabbed = driver_->Grid()->grab().toImage();
         QImage painted(cell.size(), grabbed.format());
-        painted.fill(Grid()->palette().color(QPalette::Active, QPalette::Base));
+        painted.fill(driver_->Grid()->palette().color(QPalette::Active, QPalette::Base));
         QPainter painter(&painted);
-        painter.setFont(Grid()->font());
-        painter.setPen(Grid()->palette().color(QPalette::Active, QPalette::Text));
+        painter.setFont(driver_->Grid()->font());
+        painter.setPen(driver_->Grid()->palette().color(QPalette::Active, QPalette::Text));
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, expected);
         painter.end();
-        const QImage shown =
-            grabbed.copy(QRect(Grid()->viewport()->mapTo(Grid(), cell.topLeft()), cell.size()));
+        const QImage shown = grabbed.copy(
+            QRect(driver_->Grid()->viewport()->mapTo(driver_->Grid(), cell.topLeft()), cell.size()));
         QCOMPARE(shown, painted);
     }
 
     void realMessageBoxesAreTopMost() {
-        const auto box = MakeMessageBox(nullptr, {"本当に？", "処理確認", QMessageBox::Question,
-                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+        const auto box = MakeMessageBox(nullptr,
+                                        {"本当に？",
+                                         "処理確認",
+                                         QMessageBox::Question,
+                                         QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::No});
         QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(box->windowTitle(), QString("処理確認"));
         QCOMPARE(box->icon(), QMessageBox::Question);
@@ -734,16 +686,16 @@ private slots:
     }
 
     void secondInstanceEndsWithOne() {
-        QTemporaryDir runtimeDir;
+        const test::TemporaryFolder runtimeDir;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
-        environment.insert("QUORREL_DB_DIR", dataDir->path());
+        environment.insert("XDG_RUNTIME_DIR", FromPath(runtimeDir.Path()));
+        environment.insert("QUORREL_DB_DIR", driver_->DataFolder());
         QProcess first;
         first.setProcessEnvironment(environment);
         first.start(QUORREL_BINARY, {});
         QVERIFY(first.waitForStarted());
         // Until the first one holds its lock, a second one could take it.
-        QTRY_VERIFY_WITH_TIMEOUT(LockedByAnotherProcess(runtimeDir.filePath("Quorrel_to_csv.lock")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(LockedByAnotherProcess(FromPath(runtimeDir / "Quorrel_to_csv.lock")), 10000);
 
         QProcess second;
         second.setProcessEnvironment(environment);

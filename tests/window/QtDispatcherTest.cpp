@@ -1,8 +1,8 @@
 // The hand-over of the worker's steps to the window's thread, through the worker thread base.
 
-#include "QtDispatcher.h"
+#include "app/QtDispatcher.h"
 
-#include "WorkerThread.h"
+#include "engine/WorkerThread.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -5,42 +5,36 @@
 // The site is this test's own stand-in, so that the last test can take it away; the test slots run
 // in the order they are declared.
 
-#include "AppDialogs.h"
-#include "Cp932Text.h"
-#include "DockListener.h"
-#include "MainForm.h"
-#include "RunCompletion.h"
-#include "ScriptedDialogs.h"
-#include "StandInSite.h"
+#include "app/SiteCookieBrowser.h"
+#include "tests/support/StandInSite.h"
+#include "tests/window/DockListener.h"
+#include "tests/window/WindowDriver.h"
+#include "web/Cp932Text.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTableWidget>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace quorrel;
-using test::kCancelQuestion;
-using test::kCloseQuestion;
+using test::kCancelQuestionText;
+using test::kCloseQuestionText;
 using test::kCompletion;
 using test::kConfirmNumbers;
-using test::RecordingCompletion;
-using test::ScriptedDialogs;
 
 namespace {
 
@@ -49,76 +43,14 @@ constexpr int kRunTimeout = 60000;
 const QString kUnreachable =
     "サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。";
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class RunTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::StandInSite> site;
-    std::unique_ptr<QTemporaryDir> dataDir;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<RecordingCompletion> completion;
-    std::unique_ptr<TFrmMain> window;
-
-    QString DataFile(const QString& name) const { return dataDir->filePath(name); }
-
-    template <typename T> T* Control(const char* name) const {
-        auto* control = window->findChild<T*>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
-    }
-    QPushButton* Button(const char* name) const { return Control<QPushButton>(name); }
-    QString Status() const { return Control<QLabel>("lblStatus")->text(); }
-
-    // The list file in cp932, as users' lists are.
-    QString WriteList(const QString& name, const QString& utf8) const {
-        QFile file(DataFile(name));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the list");
-        file.write(QByteArray::fromStdString(cp932::FromUtf8(utf8.toStdString())));
-        return file.fileName();
-    }
-
-    void StartWindow() {
-        window = std::make_unique<TFrmMain>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::sendPostedEvents(window.get(), TFrmMain::UM_STARTUP);
-    }
-
-    // Opens the list and gives the columns their roles: company name, address, corporate number
-    // (-1 for none).
-    void LoadWithRoles(const QString& list, int nameColumn, int addressColumn, int numberColumn) {
-        window->OpenListFile(list);
-        auto* titles = Control<QTableWidget>("sGrid")->horizontalHeader();
-        const int columns[] = {nameColumn, addressColumn, numberColumn};
-        for (int role = 1; role <= 3; ++role) {
-            if (columns[role - 1] < 0)
-                continue;
-            QTest::mouseClick(window->findChild<QRadioButton*>(QString("rdoCell%1").arg(role)),
-                              Qt::LeftButton);
-            const int column = columns[role - 1];
-            QTest::mouseClick(
-                titles->viewport(), Qt::LeftButton, Qt::NoModifier,
-                QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
-                       titles->height() / 2));
-        }
-        QCOMPARE(window->CellColumns()[0], nameColumn);
-        QCOMPARE(window->CellColumns()[1], addressColumn);
-        QCOMPARE(window->CellColumns()[2], numberColumn);
-    }
-
-    void ClickStart(const QString& output) {
-        dialogs->saveAnswer = output;
-        QTest::mouseClick(Button("btnAction"), Qt::LeftButton);
-    }
+    std::unique_ptr<test::StandInSite> site_;
+    std::unique_ptr<test::WindowDriver> driver_;
 
     // Starts a run over rows corporate numbers of the site, in column 2 of a list without a header
     // line, into out.csv. question is answered Yes when yes, the confirmation Yes, every other
@@ -128,18 +60,17 @@ private:
         QString list;
         for (int row = 0; row < rows; ++row)
             list += ",," + numbers[row % 3] + "\r\n";
-        StartWindow();
-        LoadWithRoles(WriteList("list.csv", list), -1, -1, 2);
-        QTest::mouseClick(window->findChild<QCheckBox*>("chkRowHeader"), Qt::LeftButton); // no header
-        dialogs->answer = [question, yes](const MessageRequest& request) {
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", list), {-1, -1, 2}));
+        QTest::mouseClick(driver_->Window().findChild<QCheckBox*>("chkRowHeader"),
+                          Qt::LeftButton); // no header
+        driver_->dialogs.answer = [question, yes](const MessageRequest& request) {
             if (request.text == question)
                 return yes ? QMessageBox::Yes : QMessageBox::No;
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
         };
-        ClickStart(DataFile("out.csv"));
+        driver_->ClickStart(driver_->DataFile("out.csv"));
     }
-
-    bool Ready() const { return Button("btnAction")->isEnabled() && !Button("btnCancel")->isEnabled(); }
 
     // The output of a run started by StartNumbersRun that wrote its first rows rows, and then the row
     // that was in progress when the run was stopped: its lookup cut short, it keeps its list values.
@@ -151,7 +82,7 @@ private:
 
     // The output of a run started by StartNumbersRun that wrote its first rows rows.
     QByteArray NumbersRunOutput(int rows) const {
-        const QString url = QString::fromStdString(site->BaseUrl()) + "henkorireki-johoto.html?selHouzinNo=";
+        const QString url = QString::fromStdString(site_->BaseUrl()) + "henkorireki-johoto.html?selHouzinNo=";
         const QString lines[] = {
             "\"2100000001011\",\"株式会社あおば商事\",\"東京都千代田区 丸の内１丁目１番１号\",\"" + url +
                 "2100000001011\"\r\n",
@@ -167,26 +98,28 @@ private:
     }
 
     // Lines of a file, CR LF ended.
-    static qsizetype LineCount(const QString& path) { return ReadFile(path).count("\r\n"); }
+    static qsizetype LineCount(const QString& path) {
+        return test::WindowDriver::ReadFile(path).count("\r\n");
+    }
 
     // The batch tool's output for the same list and columns (header line on).
     QByteArray BatchOutput(const QString& list, const QStringList& columns) {
-        const QString output = DataFile("batch.csv");
+        const QString output = driver_->DataFile("batch.csv");
         QProcess cli;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", dataDir->path()); // its instance lock, apart from others
+        environment.insert("XDG_RUNTIME_DIR", driver_->DataFolder()); // its instance lock, apart from others
         cli.setProcessEnvironment(environment);
-        site->ExpectCookie(""); // the batch tool is given no cookie here
+        site_->ExpectCookie(""); // the batch tool is given no cookie here
         cli.start(QUORREL_CLI, columns + QStringList{list, output});
         if (!cli.waitForFinished(kRunTimeout) || cli.exitCode() != 0)
             qWarning() << cli.readAllStandardError();
-        site->ExpectCookie("@browser");
-        return ReadFile(output);
+        site_->ExpectCookie("@browser");
+        return driver_->ReadFile(output);
     }
 
     // The MyCookie text of the last search post, as the site received it.
     std::string MyCookieOfLastSearch() const {
-        const std::string request = site->LastRequest("/kensaku-kekka.html");
+        const std::string request = site_->LastRequest("/kensaku-kekka.html");
         const auto start = request.find("MyCookie=");
         if (start == std::string::npos)
             return {};
@@ -196,7 +129,7 @@ private:
 
     int CookiePageLoads() const {
         int loads = 0;
-        const auto requests = QJsonDocument::fromJson(QByteArray::fromStdString(site->Requests())).array();
+        const auto requests = QJsonDocument::fromJson(QByteArray::fromStdString(site_->Requests())).array();
         for (const auto& request : requests)
             if (request.toObject().value("path").toString().contains("selHouzinNo=7000012050002"))
                 ++loads;
@@ -205,33 +138,21 @@ private:
 
 private slots:
     void initTestCase() {
-        site = std::make_unique<test::StandInSite>();
-        qputenv("QUORREL_SITE_URL", QByteArray::fromStdString(site->BaseUrl()));
-        qputenv("QUORREL_CA_BUNDLE", QByteArray::fromStdString(site->CaBundle().string()));
+        site_ = std::make_unique<test::StandInSite>();
+        qputenv("QUORREL_SITE_URL", QByteArray::fromStdString(site_->BaseUrl()));
+        qputenv("QUORREL_CA_BUNDLE", QByteArray::fromStdString(site_->CaBundle().string()));
     }
 
     void init() {
-        dataDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dataDir->isValid());
-        qputenv("QUORREL_DB_DIR", dataDir->path().toLocal8Bit());
-        QVERIFY(QFile::copy(QUORREL_TEST_REFDB, DataFile("qrl_data.db")));
-        dialogs = std::make_unique<ScriptedDialogs>();
-        AppDialogs::Replace(dialogs.get());
-        completion = std::make_unique<RecordingCompletion>();
-        RunCompletion::Replace(completion.get());
-        if (site) {
-            site->Reset();
-            site->ExpectCookie("@browser");
+        driver_ = std::make_unique<test::WindowDriver>(QUORREL_TEST_REFDB);
+        if (site_) {
+            site_->Reset();
+            site_->ExpectCookie("@browser");
         }
     }
 
     void cleanup() {
-        window.reset(); // also waits for a worker that still runs
-        AppDialogs::Replace(nullptr);
-        RunCompletion::Replace(nullptr);
-        dialogs.reset();
-        completion.reset();
-        dataDir.reset();
+        driver_.reset(); // the window waits for a worker that still runs
     }
 
     void startChecks_data() {
@@ -272,28 +193,28 @@ private slots:
         QFETCH(QString, saveAnswer);
         QFETCH(QStringList, messages);
         QFETCH(bool, saveDialogShown);
-        QFile(DataFile("locked.csv")).open(QIODevice::WriteOnly);
-        QFile(DataFile(".~lock.locked.csv#")).open(QIODevice::WriteOnly);
-        QVERIFY(QDir(dataDir->path()).mkdir("folder.csv"));
-        StartWindow();
-        LoadWithRoles(WriteList("list.csv", list), roles[0], roles[1], roles[2]);
+        QFile(driver_->DataFile("locked.csv")).open(QIODevice::WriteOnly);
+        QFile(driver_->DataFile(".~lock.locked.csv#")).open(QIODevice::WriteOnly);
+        QVERIFY(QDir(driver_->DataFolder()).mkdir("folder.csv"));
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", list), {roles[0], roles[1], roles[2]}));
 
-        ClickStart(saveAnswer.isEmpty() ? QString() : DataFile(saveAnswer));
-        QCOMPARE(dialogs->Texts(), messages);
-        QCOMPARE(dialogs->saveRequests.size(), std::size_t(saveDialogShown ? 1 : 0));
+        driver_->ClickStart(saveAnswer.isEmpty() ? QString() : driver_->DataFile(saveAnswer));
+        QCOMPARE(driver_->dialogs.Texts(), messages);
+        QCOMPARE(driver_->dialogs.saveRequests.size(), std::size_t(saveDialogShown ? 1 : 0));
         if (saveDialogShown) {
-            const auto& request = dialogs->saveRequests.front();
+            const auto& request = driver_->dialogs.saveRequests.front();
             QCOMPARE(request.proposedName, QString("法人番号抽出リスト.csv"));
             QCOMPARE(request.title, QString("取得情報の保存先を指定してください"));
             QCOMPARE(request.filter, QString("CSVファイル (*.csv)"));
         }
-        for (const auto& message : dialogs->messages)
+        for (const auto& message : driver_->dialogs.messages)
             QCOMPARE(message.caption,
                      message.text == kConfirmNumbers ? QString("処理確認") : QString("Error"));
-        QVERIFY(Ready());
-        QVERIFY(window->acceptDrops());
-        QVERIFY(QFile::exists(DataFile("locked.csv")));
-        QVERIFY(QFileInfo(DataFile("folder.csv")).isDir());
+        QVERIFY(driver_->Ready());
+        QVERIFY(driver_->Window().acceptDrops());
+        QVERIFY(QFile::exists(driver_->DataFile("locked.csv")));
+        QVERIFY(QFileInfo(driver_->DataFile("folder.csv")).isDir());
     }
 
     // The run starts with these names and then waits for the cookie page; Cancel then ends it at
@@ -301,126 +222,133 @@ private slots:
     void outputNameAndCancelWhileTheCookieLoads_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("output");
-        QTest::newRow("upper-case extension") << "out.CSV"
-                                              << "out.CSV";
-        QTest::newRow("no extension") << "out"
-                                      << "out.csv";
-        QTest::newRow("another extension") << "out.txt"
-                                           << "out.txt.csv";
+        QTest::newRow("upper-case extension") << u"out.CSV"_s << u"out.CSV"_s;
+        QTest::newRow("no extension") << u"out"_s << u"out.csv"_s;
+        QTest::newRow("another extension") << u"out.txt"_s << u"out.txt.csv"_s;
     }
     void outputNameAndCancelWhileTheCookieLoads() {
         QFETCH(QString, chosen);
         QFETCH(QString, output);
-        QFile earlier(DataFile(output));
+        QFile earlier(driver_->DataFile(output));
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("an earlier output");
         earlier.close();
-        StartWindow();
-        LoadWithRoles(WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"), 0, 1,
-                      -1);
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(
+            driver_->WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"),
+            {0, 1, -1}));
 
-        ClickStart(DataFile(chosen));
-        QCOMPARE(window->SaveFileName(), DataFile(output));
-        QVERIFY(!QFile::exists(DataFile(output))); // the earlier file is deleted before the run
-        QVERIFY(Button("btnCancel")->isEnabled());
-        QCOMPARE(Status(), QString("データ取得の準備中です。しばらくお待ちください。"));
+        driver_->ClickStart(driver_->DataFile(chosen));
+        QCOMPARE(driver_->Window().SaveFileName(), driver_->DataFile(output));
+        QVERIFY(!QFile::exists(driver_->DataFile(output))); // the earlier file is deleted before the run
+        QVERIFY(driver_->Button("btnCancel")->isEnabled());
+        QCOMPARE(driver_->Status(), QString("データ取得の準備中です。しばらくお待ちください。"));
 
-        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
-        QVERIFY(Ready());
-        QCOMPARE(Status(), QString());
-        QTest::qWait(3000);
-        QVERIFY(Ready());
-        QVERIFY(dialogs->messages.empty());
-        QVERIFY(completion->signalled.empty());
-        QVERIFY(!QFile::exists(DataFile(output)));
+        QTest::mouseClick(driver_->Button("btnCancel"), Qt::LeftButton);
+        QVERIFY(driver_->Ready());
+        QCOMPARE(driver_->Status(), QString());
+        // By the time a browser of the test's own has loaded the same page, the window's would have
+        // reported it too.
+        SiteCookieBrowser probe(QString::fromStdString(site_->CaBundle().string()));
+        QSignalSpy loaded(&probe, &SiteCookieBrowser::documentComplete);
+        probe.Navigate(SiteCookieBrowser::CookiePageUrl(site_->BaseUrl()));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kRunTimeout);
+        QVERIFY(driver_->Ready());
+        QVERIFY(driver_->dialogs.messages.empty());
+        QVERIFY(driver_->completion.signalled.empty());
+        QVERIFY(!QFile::exists(driver_->DataFile(output)));
     }
 
     // A run started right after one was cancelled on its cookie page gets its own page and runs.
     void startAgainWhileTheCancelledPageLoads() {
-        StartWindow();
-        LoadWithRoles(WriteList("list.csv", "法人番号\r\n2100000001011\r\n"), -1, -1, 0);
-        dialogs->answer = [](const MessageRequest& request) {
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n"),
+                                       {-1, -1, 0}));
+        driver_->dialogs.answer = [](const MessageRequest& request) {
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
         };
-        ClickStart(DataFile("out.csv"));
-        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
-        QVERIFY(Ready());
-        ClickStart(DataFile("out.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kConfirmNumbers, kCompletion}));
-        QCOMPARE(LineCount(DataFile("out.csv")), 2);
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTest::mouseClick(driver_->Button("btnCancel"), Qt::LeftButton);
+        QVERIFY(driver_->Ready());
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
+        QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kConfirmNumbers, kCompletion}));
+        QCOMPARE(LineCount(driver_->DataFile("out.csv")), 2);
     }
 
     // The first run loads the cookie page and hands its cookie to the worker; the output equals the
     // batch tool's; a second run of the same window starts at once with the same cookie.
     void firstRunFetchesTheCookieSecondStartsAtOnce() {
-        const QString list = WriteList("list.csv", "会社名,住所,法人番号\r\n"
-                                                   "(株)さくら物産,大阪府大阪市北区梅田,\r\n"
-                                                   ",,7100000001048\r\n");
-        StartWindow();
-        LoadWithRoles(list, 0, 1, 2);
-        dialogs->answer = [](const MessageRequest& request) {
+        const QString list = driver_->WriteList("list.csv",
+                                                "会社名,住所,法人番号\r\n"
+                                                "(株)さくら物産,大阪府大阪市北区梅田,\r\n"
+                                                ",,7100000001048\r\n");
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(list, {0, 1, 2}));
+        driver_->dialogs.answer = [](const MessageRequest& request) {
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::NoButton;
         };
 
-        ClickStart(DataFile("first.csv"));
-        QVERIFY(Button("btnCancel")->isEnabled());
-        QVERIFY(!window->acceptDrops());
+        driver_->ClickStart(driver_->DataFile("first.csv"));
+        QVERIFY(driver_->Button("btnCancel")->isEnabled());
+        QVERIFY(!driver_->Window().acceptDrops());
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/2件 処理中..."), kRunTimeout);
-        QCOMPARE(Control<QProgressBar>("prgBar")->maximum(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            driver_->Status(), QString("電話番号リストより 1件/2件 処理中..."), kRunTimeout);
+        QCOMPARE(driver_->Control<QProgressBar>("prgBar")->maximum(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
 
-        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCompletion}));
-        QCOMPARE(dialogs->messages.back().caption, QString("処理確認"));
-        QCOMPARE(dialogs->messages.back().defaultButton, QMessageBox::No);
-        QCOMPARE(completion->signalled, std::vector<QWidget*>{window.get()});
-        QVERIFY(completion->opened.isEmpty());
+        QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kCompletion}));
+        QCOMPARE(driver_->dialogs.messages.back().caption, QString("処理確認"));
+        QCOMPARE(driver_->dialogs.messages.back().defaultButton, QMessageBox::No);
+        QCOMPARE(driver_->completion.signalled, std::vector<QWidget*>{&driver_->Window()});
+        QVERIFY(driver_->completion.opened.isEmpty());
         QVERIFY(!QGuiApplication::overrideCursor());
-        QVERIFY(window->acceptDrops());
-        QCOMPARE(Status(), QString());
-        QCOMPARE(Control<QProgressBar>("prgBar")->value(), 0);
+        QVERIFY(driver_->Window().acceptDrops());
+        QCOMPARE(driver_->Status(), QString());
+        QCOMPARE(driver_->Control<QProgressBar>("prgBar")->value(), 0);
         QCOMPARE(CookiePageLoads(), 1);
-        const auto issued = site->IssuedCookies();
+        const auto issued = site_->IssuedCookies();
         QVERIFY(!issued.empty());
         // Every request of the run carried the cookie that the page's script set in the browser.
-        QCOMPARE(site->Violations(), std::vector<std::string>{});
+        QCOMPARE(site_->Violations(), std::vector<std::string>{});
         const std::string cookie = MyCookieOfLastSearch();
         QVERIFY(std::find(issued.begin(), issued.end(), cookie) != issued.end());
 
-        const QByteArray first = ReadFile(DataFile("first.csv"));
-        QCOMPARE(LineCount(DataFile("first.csv")), 3);
+        const QByteArray first = driver_->ReadFile(driver_->DataFile("first.csv"));
+        QCOMPARE(LineCount(driver_->DataFile("first.csv")), 3);
         QCOMPARE(first, BatchOutput(list, {"--name-col", "0", "--address-col", "1", "--number-col", "2"}));
         // A run on the site writes no report beside its output.
-        QCOMPARE(QDir(dataDir->path()).entryList({"*_照会状況*"}), QStringList());
+        QCOMPARE(QDir(driver_->DataFolder()).entryList({"*_照会状況*"}), QStringList());
 
         // The second run: no page load, the same cookie; Yes opens the output.
-        dialogs->messages.clear();
-        dialogs->answer = [](const MessageRequest&) { return QMessageBox::Yes; };
-        ClickStart(DataFile("second.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCompletion}));
+        driver_->dialogs.messages.clear();
+        driver_->dialogs.answer = [](const MessageRequest&) { return QMessageBox::Yes; };
+        driver_->ClickStart(driver_->DataFile("second.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
+        QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kCompletion}));
         QCOMPARE(CookiePageLoads(), 1);
-        QCOMPARE(site->Violations(), std::vector<std::string>{});
+        QCOMPARE(site_->Violations(), std::vector<std::string>{});
         QCOMPARE(MyCookieOfLastSearch(), cookie);
-        QCOMPARE(completion->opened, QStringList{DataFile("second.csv")});
-        QCOMPARE(ReadFile(DataFile("second.csv")), first);
+        QCOMPARE(driver_->completion.opened, QStringList{driver_->DataFile("second.csv")});
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("second.csv")), first);
     }
 
     void completionYesWithTheOutputGone() {
-        StartWindow();
-        LoadWithRoles(WriteList("list.csv", "法人番号\r\n2100000001011\r\n"), -1, -1, 0);
-        dialogs->answer = [this](const MessageRequest& request) {
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n"),
+                                       {-1, -1, 0}));
+        driver_->dialogs.answer = [this](const MessageRequest& request) {
             if (request.text == kCompletion)
-                QFile::remove(DataFile("out.csv"));
+                QFile::remove(driver_->DataFile("out.csv"));
             return QMessageBox::Yes;
         };
-        ClickStart(DataFile("out.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-        QCOMPARE(dialogs->Texts(),
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
+        QCOMPARE(driver_->dialogs.Texts(),
                  (QStringList{kConfirmNumbers, kCompletion, "該当するファイルが見つかりませんでした。"}));
-        QVERIFY(completion->opened.isEmpty());
+        QVERIFY(driver_->completion.opened.isEmpty());
     }
 
     void cancelDuringTheRun_data() {
@@ -430,30 +358,31 @@ private slots:
     }
     void cancelDuringTheRun() {
         QFETCH(bool, yes);
-        StartNumbersRun(3, kCancelQuestion, yes);
-        QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
-        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
+        StartNumbersRun(3, kCancelQuestionText, yes);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            driver_->Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
+        QTest::mouseClick(driver_->Button("btnCancel"), Qt::LeftButton);
         // A second click while the cancel is pending changes nothing.
-        QTest::mouseClick(Button("btnCancel"), Qt::LeftButton);
-        QVERIFY(Button("btnCancel")->isEnabled());
-        QVERIFY(!Button("btnAction")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        QTest::mouseClick(driver_->Button("btnCancel"), Qt::LeftButton);
+        QVERIFY(driver_->Button("btnCancel")->isEnabled());
+        QVERIFY(!driver_->Button("btnAction")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
 
-        const QStringList questions{kConfirmNumbers, kCancelQuestion};
+        const QStringList questions{kConfirmNumbers, kCancelQuestionText};
         if (yes) {
             // After the row in progress (the second); no further row, no message.
-            QCOMPARE(dialogs->Texts(), questions);
-            QVERIFY(completion->signalled.empty());
-            QCOMPARE(ReadFile(DataFile("out.csv")), StoppedNumbersRunOutput(1));
+            QCOMPARE(driver_->dialogs.Texts(), questions);
+            QVERIFY(driver_->completion.signalled.empty());
+            QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), StoppedNumbersRunOutput(1));
         } else {
             // The run went on; the second click asked again and was answered No as well.
-            QCOMPARE(dialogs->Texts(), (questions + QStringList{kCancelQuestion, kCompletion}));
-            QCOMPARE(ReadFile(DataFile("out.csv")), NumbersRunOutput(3));
+            QCOMPARE(driver_->dialogs.Texts(), (questions + QStringList{kCancelQuestionText, kCompletion}));
+            QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), NumbersRunOutput(3));
         }
-        QCOMPARE(dialogs->messages[1].caption, QString("中断確認"));
-        QCOMPARE(dialogs->messages[1].defaultButton, QMessageBox::Yes);
-        QCOMPARE(Status(), QString());
-        QVERIFY(!QFile::exists(DataFile("tmp.dat")));
+        QCOMPARE(driver_->dialogs.messages[1].caption, QString("中断確認"));
+        QCOMPARE(driver_->dialogs.messages[1].defaultButton, QMessageBox::Yes);
+        QCOMPARE(driver_->Status(), QString());
+        QVERIFY(!QFile::exists(driver_->DataFile("tmp.dat")));
     }
 
     void closeDuringTheRun_data() {
@@ -463,32 +392,34 @@ private slots:
     }
     void closeDuringTheRun() {
         QFETCH(bool, yes);
-        StartNumbersRun(3, kCloseQuestion, yes);
-        QTRY_COMPARE_WITH_TIMEOUT(Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
+        StartNumbersRun(3, kCloseQuestionText, yes);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            driver_->Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
 
         // The application's event loop, as the program runs it: EndRun ends it (code 0) when the
         // program closes; the timer ends it otherwise.
-        QTimer::singleShot(0, window.get(), [this] { QVERIFY(!window->close()); });
-        QTimer::singleShot(yes ? kRunTimeout : 6000, window.get(), [] { QCoreApplication::exit(1); });
+        QTimer::singleShot(0, &driver_->Window(), [this] { QVERIFY(!driver_->Window().close()); });
+        QTimer::singleShot(yes ? kRunTimeout : 6000, &driver_->Window(), [] { QCoreApplication::exit(1); });
         const bool programEnded = QCoreApplication::exec() == 0;
 
-        QVERIFY(dialogs->messages.size() >= 2);
-        QCOMPARE(dialogs->messages[1].text, kCloseQuestion);
-        QCOMPARE(dialogs->messages[1].caption, QString("終了確認"));
-        QCOMPARE(dialogs->messages[1].defaultButton, QMessageBox::Yes);
+        QVERIFY(driver_->dialogs.messages.size() >= 2);
+        QCOMPARE(driver_->dialogs.messages[1].text, kCloseQuestionText);
+        QCOMPARE(driver_->dialogs.messages[1].caption, QString("終了確認"));
+        QCOMPARE(driver_->dialogs.messages[1].defaultButton, QMessageBox::Yes);
         if (yes) {
             QVERIFY(programEnded);
-            QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestion}));
-            QVERIFY(!window->isRunning);
-            QVERIFY(!Button("btnCancel")->isEnabled());
-            QCOMPARE(ReadFile(DataFile("out.csv")), StoppedNumbersRunOutput(1));
-            QVERIFY(ReadFile(DataFile("qrl.ini")).contains("SetHeader=0"));
+            QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kCloseQuestionText}));
+            QVERIFY(!driver_->Window().isRunning);
+            QVERIFY(!driver_->Button("btnCancel")->isEnabled());
+            QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), StoppedNumbersRunOutput(1));
+            QVERIFY(driver_->ReadFile(driver_->DataFile("qrl.ini")).contains("SetHeader=0"));
         } else {
             QVERIFY(!programEnded);
-            QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-            QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kCloseQuestion, kCompletion}));
-            QCOMPARE(ReadFile(DataFile("out.csv")), NumbersRunOutput(3));
-            QVERIFY(!QFile::exists(DataFile("qrl.ini")));
+            QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
+            QCOMPARE(driver_->dialogs.Texts(),
+                     (QStringList{kConfirmNumbers, kCloseQuestionText, kCompletion}));
+            QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), NumbersRunOutput(3));
+            QVERIFY(!QFile::exists(driver_->DataFile("qrl.ini")));
         }
     }
 
@@ -497,63 +428,68 @@ private slots:
     // by the time the window is gone; the run is neither completed nor reported.
     void destroyedDuringTheRun() {
         StartNumbersRun(60, QString(), false);
-        QTRY_VERIFY_WITH_TIMEOUT(Control<QProgressBar>("prgBar")->value() >= 1, kRunTimeout);
-        window.reset(); // the worker has ended when this returns: nothing writes to the output any more
-        QCOMPARE(ReadFile(DataFile("out.csv")), StoppedNumbersRunOutput(1));
-        QCOMPARE(dialogs->Texts(), QStringList{kConfirmNumbers});
-        QVERIFY(completion->signalled.empty());
-        QVERIFY(!QFile::exists(DataFile("tmp.dat")));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Control<QProgressBar>("prgBar")->value() >= 1, kRunTimeout);
+        driver_->DestroyWindow(); // the worker has ended when this returns: nothing writes to the output any
+                                  // more
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), StoppedNumbersRunOutput(1));
+        QCOMPARE(driver_->dialogs.Texts(), QStringList{kConfirmNumbers});
+        QVERIFY(driver_->completion.signalled.empty());
+        QVERIFY(!QFile::exists(driver_->DataFile("tmp.dat")));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void listGoneBeforeTheRun() {
-        StartWindow();
-        const QString list = WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n");
-        LoadWithRoles(list, 0, 1, -1);
+        QVERIFY(driver_->StartWindow());
+        const QString list =
+            driver_->WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n");
+        QVERIFY(driver_->LoadWithRoles(list, {0, 1, -1}));
         QVERIFY(QFile::remove(list));
-        ClickStart(DataFile("out.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-        QCOMPARE(dialogs->messages.size(), std::size_t(1));
-        QCOMPARE(dialogs->messages[0].caption, QString("Error"));
-        QVERIFY2(dialogs->messages[0].text.startsWith("選択したファイルを開けませんでした。"),
-                 qPrintable(dialogs->messages[0].text));
-        QVERIFY2(dialogs->messages[0].text.contains("list.csv"), qPrintable(dialogs->messages[0].text));
-        QVERIFY(completion->signalled.empty());
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(driver_->dialogs.messages[0].caption, QString("Error"));
+        QVERIFY2(driver_->dialogs.messages[0].text.startsWith("選択したファイルを開けませんでした。"),
+                 qPrintable(driver_->dialogs.messages[0].text));
+        QVERIFY2(driver_->dialogs.messages[0].text.contains("list.csv"),
+                 qPrintable(driver_->dialogs.messages[0].text));
+        QVERIFY(driver_->completion.signalled.empty());
     }
 
     void scratchFileThatCannotBeWritten() {
-        QVERIFY(QDir(dataDir->path()).mkpath("tmp.dat/in-the-way"));
-        StartWindow();
-        LoadWithRoles(WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"), 0, 1,
-                      -1);
-        ClickStart(DataFile("out.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-        QCOMPARE(dialogs->messages.size(), std::size_t(1));
-        QCOMPARE(dialogs->messages[0].caption, QString("Error"));
-        QVERIFY2(dialogs->messages[0].text.startsWith("作業用ファイルに書き込めませんでした。\n\n"),
-                 qPrintable(dialogs->messages[0].text));
-        QVERIFY2(dialogs->messages[0].text.contains(DataFile("tmp.dat")),
-                 qPrintable(dialogs->messages[0].text));
-        QVERIFY(completion->signalled.empty());
-        QCOMPARE(Status(), QString());
+        QVERIFY(QDir(driver_->DataFolder()).mkpath("tmp.dat/in-the-way"));
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(
+            driver_->WriteList("list.csv", "会社名,住所\r\n株式会社あおば商事,東京都千代田区\r\n"),
+            {0, 1, -1}));
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(driver_->dialogs.messages[0].caption, QString("Error"));
+        QVERIFY2(driver_->dialogs.messages[0].text.startsWith("作業用ファイルに書き込めませんでした。\n\n"),
+                 qPrintable(driver_->dialogs.messages[0].text));
+        QVERIFY2(driver_->dialogs.messages[0].text.contains(driver_->DataFile("tmp.dat")),
+                 qPrintable(driver_->dialogs.messages[0].text));
+        QVERIFY(driver_->completion.signalled.empty());
+        QCOMPARE(driver_->Status(), QString());
     }
 
     // A NUL byte after the previewed lines: the run tells where the list ended, before the end.
     void nulByteBeyondThePreview() {
-        StartWindow();
-        QFile list(DataFile("list.csv"));
+        QVERIFY(driver_->StartWindow());
+        QFile list(driver_->DataFile("list.csv"));
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write(QByteArray("name,address\r\n") + QByteArray("x,\r\n").repeated(11) +
                    QByteArray("y\0z,\r\nw,\r\n", 10));
         list.close();
-        LoadWithRoles(list.fileName(), 0, 1, -1);
-        QVERIFY(dialogs->messages.empty());
-        ClickStart(DataFile("out.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-        QCOMPARE(dialogs->Texts(), (QStringList{"選択したファイルの13行目にNUL文字（0x00）があります。\n"
-                                                "この文字より後ろの内容は読み込まれません。",
-                                                kCompletion}));
-        QCOMPARE(LineCount(DataFile("out.csv")), 13); // the header and the rows x (11) and y
+        QVERIFY(driver_->LoadWithRoles(list.fileName(), {0, 1, -1}));
+        QVERIFY(driver_->dialogs.messages.empty());
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
+        QCOMPARE(driver_->dialogs.Texts(),
+                 (QStringList{"選択したファイルの13行目にNUL文字（0x00）があります。\n"
+                              "この文字より後ろの内容は読み込まれません。",
+                              kCompletion}));
+        QCOMPARE(LineCount(driver_->DataFile("out.csv")), 13); // the header and the rows x (11) and y
     }
 
     void taskbarShowsThirdsThenHides() {
@@ -561,16 +497,16 @@ private slots:
             QSKIP("no session bus (the test runs under dbus-run-session)");
         test::DockListener dock;
         QVERIFY(dock.connected);
-        StartWindow();
-        QVERIFY(window->TaskbarReady());
-        LoadWithRoles(
-            WriteList("list.csv", "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"), -1, -1,
-            0);
-        dialogs->answer = [](const MessageRequest& request) {
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->Window().TaskbarReady());
+        QVERIFY(driver_->LoadWithRoles(
+            driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"),
+            {-1, -1, 0}));
+        driver_->dialogs.answer = [](const MessageRequest& request) {
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
         };
-        ClickStart(DataFile("out.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
         QTRY_COMPARE(dock.updates.size(), 4);
         const double expected[] = {1.0 / 3.0, 2.0 / 3.0, 1.0};
         for (int i = 0; i < 3; ++i) {
@@ -583,33 +519,36 @@ private slots:
     // Last: takes the stand-in away. A run whose rows get no answer ends with the unreachable
     // message; so does a first run whose cookie page cannot be loaded.
     void siteUnreachable() {
-        StartWindow();
-        LoadWithRoles(WriteList("list.csv", "法人番号\r\n2100000001011\r\n"), -1, -1, 0);
-        dialogs->answer = [](const MessageRequest& request) {
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(driver_->WriteList("list.csv", "法人番号\r\n2100000001011\r\n"),
+                                       {-1, -1, 0}));
+        driver_->dialogs.answer = [](const MessageRequest& request) {
             return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::No;
         };
-        ClickStart(DataFile("out.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout); // the cookie is known from here on
-        site.reset();
-        dialogs->messages.clear();
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout); // the cookie is known from here on
+        site_.reset();
+        driver_->dialogs.messages.clear();
 
-        LoadWithRoles(WriteList("list.csv", "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"
-                                            "2100000001011\r\n"),
-                      -1, -1, 0);
-        ClickStart(DataFile("out.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kUnreachable}));
-        QCOMPARE(dialogs->messages.back().caption, QString("Error"));
-        QCOMPARE(LineCount(DataFile("out.csv")), 4); // three rows without an answer, then the end
+        QVERIFY(driver_->LoadWithRoles(
+            driver_->WriteList("list.csv",
+                               "法人番号\r\n2100000001011\r\n7100000001048\r\n2100000001085\r\n"
+                               "2100000001011\r\n"),
+            {-1, -1, 0}));
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
+        QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kUnreachable}));
+        QCOMPARE(driver_->dialogs.messages.back().caption, QString("Error"));
+        QCOMPARE(LineCount(driver_->DataFile("out.csv")), 4); // three rows without an answer, then the end
 
-        window.reset();
-        dialogs->messages.clear();
-        StartWindow();
-        LoadWithRoles(DataFile("list.csv"), -1, -1, 0);
-        ClickStart(DataFile("out.csv"));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(), kRunTimeout);
-        QCOMPARE(dialogs->Texts(), (QStringList{kConfirmNumbers, kUnreachable}));
-        QVERIFY(!QFile::exists(DataFile("out.csv")));
+        driver_->DestroyWindow();
+        driver_->dialogs.messages.clear();
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(driver_->DataFile("list.csv"), {-1, -1, 0}));
+        driver_->ClickStart(driver_->DataFile("out.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
+        QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kUnreachable}));
+        QVERIFY(!QFile::exists(driver_->DataFile("out.csv")));
     }
 };
 

@@ -2,16 +2,17 @@
 // the cookie the document sees, trusts the stand-in's throw-away CA only through the given bundle,
 // and reports nothing once stopped.
 
-#include "SiteCookieBrowser.h"
+#include "app/SiteCookieBrowser.h"
 
-#include "StandInSite.h"
+#include "app/NativePath.h"
+#include "tests/support/StandInSite.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -30,10 +31,11 @@ class SiteCookieBrowserTest : public QObject {
 private slots:
     void initTestCase() {
         site_ = std::make_unique<test::StandInSite>();
-        QVERIFY(otherCa_.isValid());
         // A second throw-away CA that never signed the stand-in's certificate.
         QProcess make;
-        make.start("sh", {QStringLiteral(QUORREL_SOURCE_DIR "/tests/site/make_test_ca.sh"), otherCa_.path()});
+        make.start(
+            "sh",
+            {QStringLiteral(QUORREL_SOURCE_DIR "/tests/site/make_test_ca.sh"), FromPath(otherCa_.Path())});
         QVERIFY(make.waitForFinished(60000));
         QCOMPARE(make.exitCode(), 0);
     }
@@ -59,7 +61,7 @@ private slots:
 
     void refusesACertificateOfAnotherCa() {
         site_->Reset();
-        SiteCookieBrowser browser(otherCa_.filePath("ca.pem"));
+        SiteCookieBrowser browser(FromPath(otherCa_ / "ca.pem"));
         QSignalSpy complete(&browser, &SiteCookieBrowser::documentComplete);
         QSignalSpy failed(&browser, &SiteCookieBrowser::loadFailed);
         browser.Navigate(SiteCookieBrowser::CookiePageUrl(site_->BaseUrl()));
@@ -91,8 +93,8 @@ private slots:
         QTest::addColumn<QString>("bundle");
         QTest::addColumn<bool>("trusted");
         // The test's own CA and the server certificate it signed; the stand-in's CA is another one.
-        const QString ownCa = otherCa_.filePath("ca.pem");
-        const QString server = otherCa_.filePath("server.pem");
+        const QString ownCa = FromPath(otherCa_ / "ca.pem");
+        const QString server = FromPath(otherCa_ / "server.pem");
         const QString standInCa = PathText(site_->CaBundle());
         QTest::newRow("issued by the bundle's CA, IP address") << server << "127.0.0.1" << ownCa << true;
         QTest::newRow("issued by the bundle's CA, host name") << server << "localhost" << ownCa << true;
@@ -101,7 +103,7 @@ private slots:
         QTest::newRow("CA not in the bundle") << server << "127.0.0.1" << standInCa << false;
         QTest::newRow("no bundle") << server << "127.0.0.1" << QString() << false;
         QTest::newRow("bundle file missing")
-            << server << "127.0.0.1" << otherCa_.filePath("none.pem") << false;
+            << server << "127.0.0.1" << FromPath(otherCa_ / "none.pem") << false;
         QTest::newRow("the CA certificate itself as the server's") << ownCa << "127.0.0.1" << ownCa << false;
     }
     void chainCheckAgainstTheBundle() {
@@ -118,7 +120,7 @@ private slots:
 
 private:
     std::unique_ptr<test::StandInSite> site_;
-    QTemporaryDir otherCa_;
+    const test::TemporaryFolder otherCa_;
 };
 
 int main(int argc, char** argv) {

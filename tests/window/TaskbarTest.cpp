@@ -1,7 +1,7 @@
 // Taskbar progress as a dock sees it: the launcher signals on a private session bus.
 
-#include "DockListener.h"
-#include "W7taskbar.h"
+#include "desktop/W7taskbar.h"
+#include "tests/window/DockListener.h"
 
 #include <QtTest>
 
@@ -17,7 +17,7 @@ private slots:
         QVERIFY(!SetTaskbarProgressState(tbpsNone));
     }
 
-    // Meant for a run without a session bus (see DesktopTests.cmake).
+    // Meant for a run without a session bus (window.TaskbarWithoutBus in CMakeLists.txt).
     void withoutSessionBusNothingIsShown() {
         if (QDBusConnection::sessionBus().isConnected())
             QSKIP("a session bus is reachable");

@@ -1,7 +1,7 @@
 // The accelerator repaint fix: watchers follow the application's windows, and a window that saw the
 // user-interface state change is repainted once, at the next idle pass of the event loop.
 
-#include "Vistaaltfixunit.h"
+#include "desktop/Vistaaltfixunit.h"
 
 #include <QApplication>
 #include <QEventLoop>
