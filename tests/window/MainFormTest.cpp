@@ -173,35 +173,25 @@ private slots:
         QCOMPARE(status->text(), QString("　　　"));
 
         // The keyboard visits the controls in this order.
+        const QStringList expected{"txtFileName",
+                                   "btnSelFile",
+                                   "chkRowHeader",
+                                   "sGrid",
+                                   "rdoCell0",
+                                   "btnAction",
+                                   "btnCancel",
+                                   "chkOffline",
+                                   "btnImport"};
         QStringList order;
         for (QWidget* w = driver_->Control<QWidget>("txtFileName"); order.size() < 10;
              w = w->nextInFocusChain()) {
             const QString name = w->objectName();
-            if (QStringList{"txtFileName",
-                            "btnSelFile",
-                            "chkRowHeader",
-                            "sGrid",
-                            "rdoCell0",
-                            "btnAction",
-                            "btnCancel",
-                            "chkOffline",
-                            "btnImport"}
-                    .contains(name) &&
-                !order.contains(name))
+            if (expected.contains(name) && !order.contains(name))
                 order << name;
             if (w->nextInFocusChain() == driver_->Control<QWidget>("txtFileName"))
                 break;
         }
-        QCOMPARE(order,
-                 QStringList({"txtFileName",
-                              "btnSelFile",
-                              "chkRowHeader",
-                              "sGrid",
-                              "rdoCell0",
-                              "btnAction",
-                              "btnCancel",
-                              "chkOffline",
-                              "btnImport"}));
+        QCOMPARE(order, expected);
     }
 
     void controlModes() {
