@@ -64,9 +64,13 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const MessageReques
     return box;
 }
 
-void ShowError(QWidget* parent, const QString& text, const QString& caption) {
+void ShowNotice(QWidget* parent, const QString& text, const QString& caption) {
     AppDialogs::Current().Message(
         parent, {text, caption, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+void ShowError(QWidget* parent, const QString& text, const QString& caption) {
+    ShowNotice(parent, text, caption);
 }
 
 } // namespace quorrel

@@ -52,7 +52,9 @@ public:
 // The box the real dialogs show for a request; apart for tests that look at how it is set up.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const MessageRequest& request);
 
-// An error: caption "Error" (kErrorCaption) unless given, OK button, information icon.
+// A message with the caption given, an OK button and the information icon.
+void ShowNotice(QWidget* parent, const QString& text, const QString& caption);
+// An error: a notice captioned "Error" (kErrorCaption) unless another caption is given.
 void ShowError(QWidget* parent, const QString& text,
                const QString& caption = QString::fromUtf8(kErrorCaption));
 

@@ -205,12 +205,7 @@ void TFrmMain::FormShow() {
 
 void TFrmMain::DeferredStartup() {
     if (!dbFound) {
-        AppDialogs::Current().Message(this,
-                                      {QString::fromUtf8(kDatabaseSettingMessage),
-                                       QString::fromUtf8(kSettingErrorCaption),
-                                       QMessageBox::Information,
-                                       QMessageBox::Ok,
-                                       QMessageBox::Ok});
+        ShowNotice(this, QString::fromUtf8(kDatabaseSettingMessage), QString::fromUtf8(kSettingErrorCaption));
         TerminateApplication();
         return;
     }
@@ -596,12 +591,7 @@ void TFrmMain::DescribeColumns() {
 }
 
 void TFrmMain::ShowNulNotice(std::size_t line) {
-    AppDialogs::Current().Message(this,
-                                  {QString::fromUtf8(kNulNotice).arg(line),
-                                   QString::fromUtf8(kNoticeCaption),
-                                   QMessageBox::Information,
-                                   QMessageBox::Ok,
-                                   QMessageBox::Ok});
+    ShowNotice(this, QString::fromUtf8(kNulNotice).arg(line), QString::fromUtf8(kNoticeCaption));
 }
 
 void TFrmMain::RefreshLocalData() {

@@ -405,19 +405,9 @@ void TFrmMain::FinishImport(const ImportOutcome& outcome) {
 
     if (outcome.end == ImportOutcome::End::Done) {
         // Also when a cancel came too late to stop it: the new index is in place.
-        AppDialogs::Current().Message(this,
-                                      {ImportDoneText(outcome.info),
-                                       QString::fromUtf8(kImportCaption),
-                                       QMessageBox::Information,
-                                       QMessageBox::Ok,
-                                       QMessageBox::Ok});
+        ShowNotice(this, ImportDoneText(outcome.info), QString::fromUtf8(kImportCaption));
     } else if (runResult == rrCancelled) {
-        AppDialogs::Current().Message(this,
-                                      {QString::fromUtf8(kImportCancelledMessage),
-                                       QString::fromUtf8(kImportCaption),
-                                       QMessageBox::Information,
-                                       QMessageBox::Ok,
-                                       QMessageBox::Ok});
+        ShowNotice(this, QString::fromUtf8(kImportCancelledMessage), QString::fromUtf8(kImportCaption));
     } else {
         ShowError(this, ImportFailureText(outcome));
     }
