@@ -1,6 +1,6 @@
 #include "app/IniFile.h"
 
-#include "web/PlainText.h"
+#include "base/PlainText.h"
 
 #include <algorithm>
 #include <cerrno>

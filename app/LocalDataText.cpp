@@ -1,8 +1,8 @@
 #include "app/LocalDataText.h"
 
+#include "base/PlainText.h"
 #include "engine/Messages.h"
 #include "offline/Attribution.h"
-#include "web/PlainText.h"
 
 #include <algorithm>
 

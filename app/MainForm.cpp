@@ -7,6 +7,7 @@
 #include "app/IniFile.h"
 #include "app/NativePath.h"
 #include "app/SiteCookieBrowser.h"
+#include "base/Cp932Text.h"
 #include "desktop/Vistaaltfixunit.h"
 #include "desktop/W7taskbar.h"
 #include "engine/DataPaths.h"
@@ -14,7 +15,6 @@
 #include "engine/WorkerThread.h"
 #include "refdb/AreaCityStore.h"
 #include "ui_MainForm.h"
-#include "web/Cp932Text.h"
 
 #include <QAccessible>
 #include <QCloseEvent>

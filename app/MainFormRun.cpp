@@ -8,13 +8,13 @@
 #include "app/NativePath.h"
 #include "app/RunCompletion.h"
 #include "app/SiteCookieBrowser.h"
+#include "base/Cp932Text.h"
 #include "desktop/W7taskbar.h"
 #include "engine/DataPaths.h"
 #include "engine/Messages.h"
 #include "engine/Unithread.h"
 #include "refdb/AreaCityStore.h"
 #include "ui_MainForm.h"
-#include "web/Cp932Text.h"
 #include "web/SiteAddress.h"
 
 #include <QCloseEvent>

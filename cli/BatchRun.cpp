@@ -1,5 +1,6 @@
 #include "cli/BatchRun.h"
 
+#include "base/Cp932Text.h"
 #include "engine/DataPaths.h"
 #include "engine/InstanceLock.h"
 #include "engine/ListFile.h"
@@ -11,7 +12,6 @@
 #include "offline/Attribution.h"
 #include "offline/CorpIndex.h"
 #include "refdb/AreaCityStore.h"
-#include "web/Cp932Text.h"
 #include "web/SiteAddress.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "cli/IndexCommands.h"
 
+#include "base/PlainText.h"
 #include "cli/BatchRun.h"
 #include "engine/DataPaths.h"
 #include "engine/InstanceLock.h"
 #include "offline/Attribution.h"
 #include "offline/BulkImport.h"
-#include "web/PlainText.h"
 
 #include <chrono>
 #include <iostream>

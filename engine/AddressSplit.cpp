@@ -1,8 +1,8 @@
 #include "engine/AddressSplit.h"
 
+#include "base/Cp932Text.h"
 #include "engine/DecimalNumber.h"
 #include "refdb/AreaCityStore.h"
-#include "web/Cp932Text.h"
 #include "web/Unicommon.h"
 
 #include <algorithm>

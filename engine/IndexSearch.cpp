@@ -1,5 +1,6 @@
 #include "engine/IndexSearch.h"
 
+#include "base/Cp932Text.h"
 #include "engine/AddressSplit.h"
 #include "engine/CompanyName.h"
 #include "engine/PageLines.h"
@@ -8,7 +9,6 @@
 #include "offline/NameKey.h"
 #include "offline/NumberLookup.h"
 #include "refdb/AreaCityStore.h"
-#include "web/Cp932Text.h"
 
 namespace quorrel {
 

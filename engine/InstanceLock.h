@@ -4,7 +4,7 @@
 // folder under a name of the user's own. The kernel releases it when the process ends, however it
 // ends.
 
-#include "web/SystemFile.h"
+#include "base/SystemFile.h"
 
 #include <filesystem>
 #include <string>

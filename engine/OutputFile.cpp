@@ -1,7 +1,7 @@
 #include "engine/OutputFile.h"
 
-#include "web/Cp932Text.h"
-#include "web/SystemFile.h"
+#include "base/Cp932Text.h"
+#include "base/SystemFile.h"
 
 #include <cerrno>
 

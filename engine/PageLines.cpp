@@ -1,7 +1,7 @@
 #include "engine/PageLines.h"
 
+#include "base/Cp932Text.h"
 #include "engine/ListFile.h"
-#include "web/Cp932Text.h"
 #include "web/SiteAddress.h"
 #include "web/Unicommon.h"
 

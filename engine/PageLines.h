@@ -2,8 +2,8 @@
 
 // Reading a fetched page of the site: the scratch file as lines, and the clean-up of one line.
 
+#include "base/StopCheck.h"
 #include "engine/LookupContext.h"
-#include "web/StopCheck.h"
 #include "web/Unicommon.h"
 
 #include <filesystem>

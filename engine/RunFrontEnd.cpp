@@ -1,6 +1,6 @@
 #include "engine/RunFrontEnd.h"
 
-#include "web/Cp932Text.h"
+#include "base/Cp932Text.h"
 
 namespace quorrel {
 

@@ -1,9 +1,9 @@
 #include "engine/SiteLookup.h"
 
+#include "base/Cp932Text.h"
 #include "engine/DetailPage.h"
 #include "engine/Messages.h"
 #include "engine/SiteSearch.h"
-#include "web/Cp932Text.h"
 
 namespace quorrel {
 

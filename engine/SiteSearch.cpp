@@ -1,9 +1,9 @@
 #include "engine/SiteSearch.h"
 
+#include "base/Cp932Text.h"
+#include "base/PlainText.h"
 #include "engine/AddressSplit.h"
 #include "engine/CompanyName.h"
-#include "web/Cp932Text.h"
-#include "web/PlainText.h"
 #include "web/SiteAddress.h"
 #include "web/Unicommon.h"
 

@@ -1,10 +1,10 @@
 #include "engine/StartChecks.h"
 
+#include "base/Cp932Text.h"
+#include "base/PlainText.h"
 #include "engine/DecimalNumber.h"
 #include "engine/ListFile.h"
 #include "engine/Messages.h"
-#include "web/Cp932Text.h"
-#include "web/PlainText.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,5 +1,6 @@
 #include "engine/Unithread.h"
 
+#include "base/Cp932Text.h"
 #include "engine/DataPaths.h"
 #include "engine/IndexSearch.h"
 #include "engine/ListFile.h"
@@ -7,7 +8,6 @@
 #include "engine/ReportFile.h"
 #include "engine/SiteLookup.h"
 #include "refdb/AreaCityStore.h"
-#include "web/Cp932Text.h"
 #include "web/Unicommon.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "offline/BulkCsv.h"
 
-#include "web/Cp932Text.h"
+#include "base/Cp932Text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "offline/BulkFileName.h"
 
-#include "web/PlainText.h"
+#include "base/PlainText.h"
 
 #include <algorithm>
 

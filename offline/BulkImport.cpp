@@ -1,8 +1,8 @@
 #include "offline/BulkImport.h"
 
+#include "base/SystemFile.h"
 #include "offline/BulkCsv.h"
 #include "offline/BulkSource.h"
-#include "web/SystemFile.h"
 
 #include <algorithm>
 #include <cerrno>

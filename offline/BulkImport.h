@@ -13,8 +13,8 @@
 // the present index in one transaction. Either way a failure, a cancel or an invalid file leaves
 // the previous index exactly as it was.
 
+#include "base/StopCheck.h"
 #include "offline/CorpIndex.h"
-#include "web/StopCheck.h"
 
 #include <cstdint>
 #include <filesystem>

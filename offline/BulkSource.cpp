@@ -1,7 +1,7 @@
 #include "offline/BulkSource.h"
 
-#include "web/PlainText.h"
-#include "web/SystemFile.h"
+#include "base/PlainText.h"
+#include "base/SystemFile.h"
 
 #include <algorithm>
 #include <archive.h>

@@ -1,6 +1,6 @@
 #include "offline/CandidateMatch.h"
 
-#include "web/Cp932Text.h"
+#include "base/Cp932Text.h"
 
 #include <algorithm>
 

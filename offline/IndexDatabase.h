@@ -3,7 +3,7 @@
 // A small owner of an SQLite connection and its prepared statements, for the index of the bulk
 // files. Every failure becomes an IndexError that names the file and, for a full disk, says so.
 
-#include "web/StopCheck.h"
+#include "base/StopCheck.h"
 
 #include <cstdint>
 #include <filesystem>

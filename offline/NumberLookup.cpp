@@ -1,7 +1,7 @@
 #include "offline/NumberLookup.h"
 
+#include "base/Cp932Text.h"
 #include "offline/CheckDigit.h"
-#include "web/Cp932Text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "offline/RowReport.h"
 
-#include "web/Cp932Text.h"
+#include "base/Cp932Text.h"
 
 #include <array>
 

@@ -10,6 +10,6 @@ cd "$(dirname "$0")/.."
 mode=(--dry-run --Werror)
 [ "${1:-}" = --fix ] && mode=(-i)
 
-find app cli desktop engine offline refdb tests tools web \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find app base cli desktop engine offline refdb tests tools web \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --style=file "${mode[@]}"
 [ "${1:-}" = --fix ] || echo "tools/check_format.sh: the sources follow .clang-format"

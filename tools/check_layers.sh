@@ -2,27 +2,31 @@
 # Checks the layers of the code on its includes, which are written from the top of the source tree
 # ("engine/Unithread.h"), so that the folder of every included header shows.
 #
-#   web  <-  refdb  <-  offline  <-  engine  <-  cli, app
+#   base  <-  web                       (the site: HTTP)
+#   base  <-  refdb  <-  offline         (the code store; the local index)
+#   web, offline  <-  engine  <-  cli, app
 #
-# A folder may include itself and the folders to its left. desktop (taskbar progress, repaint fix)
+# A folder may include itself and the layers below it; web and offline know nothing of each other,
+# so that the local index never links the HTTP client. desktop (taskbar progress, repaint fix)
 # is used by app only. Qt is included only by app, desktop and the tests; a face (app, cli) by
 # nothing but itself and the tests, which may include anything. tools/ holds standalone programs
-# that may use the core (web to engine). A header of the project is never included by its bare name;
+# that may use the core (base to engine). A header of the project is never included by its bare name;
 # only generated headers are (ui_MainForm.h, QuorrelVersion.h, the tests' .moc files).
 # Usage: tools/check_layers.sh  (exit 1 and one line a wrong include when the rules are broken)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A may_include=(
-    [web]="web"
-    [refdb]="web refdb"
-    [offline]="web refdb offline"
-    [engine]="web refdb offline engine"
-    [cli]="web refdb offline engine cli"
-    [app]="web refdb offline engine desktop app"
+    [base]="base"
+    [web]="base web"
+    [refdb]="base refdb"
+    [offline]="base refdb offline"
+    [engine]="base web refdb offline engine"
+    [cli]="base web refdb offline engine cli"
+    [app]="base web refdb offline engine desktop app"
     [desktop]="desktop"
-    [tools]="web refdb offline engine"
-    [tests]="web refdb offline engine cli app desktop tests"
+    [tools]="base web refdb offline engine"
+    [tests]="base web refdb offline engine cli app desktop tests"
 )
 qt_folders=" app desktop tests "
 generated='^(ui_[A-Za-z]+\.h|QuorrelVersion\.h|[A-Za-z]+\.moc)$'

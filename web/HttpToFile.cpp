@@ -1,8 +1,8 @@
 // HttpGetToFile and HttpPostToFile over libcurl: one request per call, the body streamed into a
 // file, a cookie store shared by every request of the process.
 
+#include "base/SystemFile.h"
 #include "web/SiteAddress.h"
-#include "web/SystemFile.h"
 #include "web/Unicommon.h"
 
 #include <algorithm>

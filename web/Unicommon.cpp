@@ -1,6 +1,6 @@
 #include "web/Unicommon.h"
 
-#include "web/Cp932Text.h"
+#include "base/Cp932Text.h"
 
 #include <array>
 

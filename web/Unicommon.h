@@ -3,7 +3,7 @@
 // Text helpers for page lines and list cells, and the two HTTP operations that fetch pages of the
 // site into a file. Texts are cp932 byte strings.
 
-#include "web/StopCheck.h"
+#include "base/StopCheck.h"
 
 #include <chrono>
 #include <filesystem>

@@ -14,9 +14,9 @@
 // The register's texts: legal forms before and after the name, Latin names in full width, namesakes in
 // one city, closed (20 %) and hidden (1 %) corporations, a few abroad; valid check digits.
 
+#include "base/Cp932Text.h"
 #include "tests/support/BulkFixture.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Cost of the list preview for a small and a huge list, and throughput of the text helpers.
 
+#include "base/Cp932Text.h"
 #include "engine/ListFile.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 #include "web/Unicommon.h"
 
 #include <benchmark/benchmark.h>

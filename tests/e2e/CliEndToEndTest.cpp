@@ -1,10 +1,10 @@
 // quorrel-cli as a user runs it: the built binary, a list file, the stand-in of the site.
 
+#include "base/Cp932Text.h"
 #include "engine/InstanceLock.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/StandInSite.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 
 #include <algorithm>
 #include <chrono>

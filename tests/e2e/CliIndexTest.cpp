@@ -1,10 +1,10 @@
 // quorrel-cli --import and --index-info as a user runs them, on small fictional bulk files.
 
+#include "base/Cp932Text.h"
 #include "engine/InstanceLock.h"
 #include "tests/support/BulkFixture.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,5 +1,5 @@
+#include "base/Cp932Text.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "web/Cp932Text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "tests/support/BulkFixture.h"
 
-#include "web/Cp932Text.h"
+#include "base/Cp932Text.h"
 
 #include <archive.h>
 #include <archive_entry.h>

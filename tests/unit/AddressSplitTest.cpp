@@ -1,7 +1,7 @@
 #include "engine/AddressSplit.h"
 
+#include "base/Cp932Text.h"
 #include "refdb/AreaCityStore.h"
-#include "web/Cp932Text.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

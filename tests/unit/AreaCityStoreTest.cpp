@@ -1,7 +1,7 @@
 #include "refdb/AreaCityStore.h"
 
+#include "base/Cp932Text.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "offline/BulkCsv.h"
 
+#include "base/Cp932Text.h"
 #include "offline/BulkFileName.h"
-#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 

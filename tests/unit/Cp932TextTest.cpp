@@ -1,4 +1,4 @@
-#include "web/Cp932Text.h"
+#include "base/Cp932Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/DetailPage.h"
 
-#include "web/Cp932Text.h"
+#include "base/Cp932Text.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,10 +1,10 @@
 // The two HTTP operations against the HTTPS stand-in of the site on 127.0.0.1: what the site
 // receives, what ends up in the file, and what happens when no answer comes.
 
+#include "base/Cp932Text.h"
 #include "engine/SiteSearch.h"
 #include "tests/support/StandInSite.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 #include "web/Unicommon.h"
 
 #include <algorithm>

@@ -2,13 +2,13 @@
 
 #include "engine/IndexSearch.h"
 
+#include "base/Cp932Text.h"
 #include "engine/PageLines.h"
 #include "offline/BulkImport.h"
 #include "offline/CandidateMatch.h"
 #include "refdb/AreaCityStore.h"
 #include "tests/support/BulkFixture.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

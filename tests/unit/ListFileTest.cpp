@@ -1,7 +1,7 @@
 #include "engine/ListFile.h"
 
+#include "base/Cp932Text.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 
 #include <fcntl.h>
 #include <fstream>

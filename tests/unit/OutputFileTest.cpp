@@ -1,8 +1,8 @@
 #include "engine/OutputFile.h"
 
+#include "base/Cp932Text.h"
 #include "engine/ReportFile.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 
 #include <filesystem>
 #include <fstream>

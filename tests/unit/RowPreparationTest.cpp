@@ -1,5 +1,5 @@
+#include "base/Cp932Text.h"
 #include "engine/Unithread.h"
-#include "web/Cp932Text.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,11 +2,11 @@
 // sends for an address, the pauses that pace the site, and what a row's requests come to when the
 // site drops or cuts an answer.
 
+#include "base/Cp932Text.h"
 #include "engine/DetailPage.h"
 #include "engine/SiteSearch.h"
 #include "refdb/AreaCityStore.h"
 #include "tests/support/StandInSite.h"
-#include "web/Cp932Text.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #include "engine/Unithread.h"
 
+#include "base/Cp932Text.h"
 #include "engine/OutputFile.h"
 #include "engine/QueueDispatcher.h"
 #include "refdb/AreaCityStore.h"
 #include "tests/support/TemporaryFolder.h"
-#include "web/Cp932Text.h"
 
 #include <chrono>
 #include <cstdlib>

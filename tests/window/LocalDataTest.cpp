@@ -5,12 +5,12 @@
 // made by the test.
 
 #include "app/NativePath.h"
+#include "base/Cp932Text.h"
 #include "offline/BulkImport.h"
 #include "tests/support/BulkFixture.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/window/DockListener.h"
 #include "tests/window/WindowDriver.h"
-#include "web/Cp932Text.h"
 
 #include <QApplication>
 #include <QCheckBox>

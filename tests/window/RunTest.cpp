@@ -6,10 +6,10 @@
 // in the order they are declared.
 
 #include "app/SiteCookieBrowser.h"
+#include "base/Cp932Text.h"
 #include "tests/support/StandInSite.h"
 #include "tests/window/DockListener.h"
 #include "tests/window/WindowDriver.h"
-#include "web/Cp932Text.h"
 
 #include <QApplication>
 #include <QCheckBox>

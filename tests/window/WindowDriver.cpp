@@ -1,7 +1,7 @@
 #include "tests/window/WindowDriver.h"
 
 #include "app/NativePath.h"
-#include "web/Cp932Text.h"
+#include "base/Cp932Text.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

@@ -1,4 +1,4 @@
-#include "web/PlainText.h"
+#include "base/PlainText.h"
 
 #include <algorithm>
 
