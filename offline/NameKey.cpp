@@ -26,8 +26,8 @@ const icu::Normalizer2& Folding() {
 
 } // namespace
 
-std::string NameKey(std::string_view utf8) {
-    std::string folded;
+void FoldName(std::string_view utf8, std::string& folded) {
+    folded.clear();
     folded.reserve(utf8.size());
     icu::StringByteSink<std::string> sink(&folded);
     UErrorCode status = U_ZERO_ERROR;
@@ -35,6 +35,11 @@ std::string NameKey(std::string_view utf8) {
         0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), sink, nullptr, status);
     if (U_FAILURE(status))
         throw std::runtime_error(std::string("A name cannot be normalised: ") + u_errorName(status));
+}
+
+std::string NameKey(std::string_view utf8) {
+    std::string folded;
+    FoldName(utf8, folded);
 
     std::string key;
     key.reserve(folded.size());
