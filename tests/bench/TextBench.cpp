@@ -2,6 +2,8 @@
 
 #include "base/Cp932Text.h"
 #include "engine/ListFile.h"
+#include "offline/CorporateName.h"
+#include "offline/NameKey.h"
 #include "tests/support/TemporaryFolder.h"
 #include "web/Unicommon.h"
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,59 @@ void BM_StripTags(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_StripTags);
+
+// Names as the register writes them: the form before or after, full-width letters, kana, long names.
+const std::vector<std::string> kRegisterNames{
+    "株式会社山田商事",
+    "髙橋建設株式会社",
+    "ＢＭ　ＳＱＵＡＲＥ株式会社",
+    "有限会社エコ・ビジョン",
+    "一般社団法人日本建設業協会",
+    "医療法人社団山田会",
+    "合同会社ＡＢＣホールディングス",
+    "株式会社キューブビジョン",
+    "東京都家具事業協同組合",
+    "社会福祉法人ひまわり福祉会",
+    "株式会社山﨑工務店",
+    "特定非営利活動法人まちづくりネットワーク東京",
+};
+
+// The import's path: a register's name to the form and the hash of its core.
+void BM_ParseRegisterName(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const quorrel::CorporateName name =
+            quorrel::ParseCorporateName(kRegisterNames[i++ % kRegisterNames.size()]);
+        benchmark::DoNotOptimize(quorrel::NameKeyHash(name.core));
+        benchmark::DoNotOptimize(name.form);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ParseRegisterName);
+
+// The plain key the import computes today, for comparison.
+void BM_NameKey(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            quorrel::NameKeyHash(quorrel::NameKey(kRegisterNames[i++ % kRegisterNames.size()])));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_NameKey);
+
+// A register's furigana to the hash of its kana core.
+void BM_ParseFurigana(benchmark::State& state) {
+    const std::vector<std::string> readings{
+        "ヤマダショウジ", "タカハシケンセツ", "キューブビジョン", "エコビジョン"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const quorrel::CorporateName name = quorrel::ParseKanaName(readings[i++ % readings.size()]);
+        benchmark::DoNotOptimize(quorrel::NameKeyHash(name.core));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ParseFurigana);
 
 } // namespace
 
