@@ -247,25 +247,28 @@ IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Impor
         {
             IndexDatabase database(fresh, IndexDatabase::Mode::Create);
             database.SetInterruptCheck(stop);
-            // Nothing of this file counts until it is renamed, so it needs no journal and no syncs; the
-            // page cache is bounded so that memory stays small however large the register is.
+            // Nothing of this file counts until it is renamed, so it needs no journal and no syncs (a
+            // failed transaction cannot be rolled back, and the file is removed instead); the page cache
+            // is bounded so that memory stays small however large the register is.
             database.Execute(
                 "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
                 "PRAGMA cache_size = -65536;");
             CreateIndexTables(database);
-            database.Execute("BEGIN");
-            for (const auto& file : plan.full)
-                importer.ReadFull(database, file, info);
-            database.Execute("COMMIT");
+            {
+                SqliteTransaction transaction(database);
+                for (const auto& file : plan.full)
+                    importer.ReadFull(database, file, info);
+                transaction.Commit();
+            }
             if (CountCorporations(database) == 0)
                 throw ImportFailed("The full files hold no corporation; an empty index would find nothing.");
             importer.Report(ImportProgress::Step::Indexing);
             CreateNameIndex(database);
             if (!plan.diffs.empty()) {
-                database.Execute("BEGIN");
+                SqliteTransaction transaction(database);
                 for (const auto& diff : plan.diffs)
                     importer.ApplyDiff(database, diff, info);
-                database.Execute("COMMIT");
+                transaction.Commit();
             }
             importer.Report(ImportProgress::Step::Saving);
             info.corporations = CountCorporations(database);
@@ -288,7 +291,7 @@ IndexInfo ApplyDiffs(const ImportPlan& plan, IndexDatabase& database, IndexInfo 
                      const StopCheck& stop) {
     database.SetInterruptCheck(stop);
     database.Execute("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;");
-    IndexTransaction transaction(database);
+    SqliteTransaction transaction(database);
     for (const auto& diff : plan.diffs)
         importer.ApplyDiff(database, diff, info);
     importer.Report(ImportProgress::Step::Saving);

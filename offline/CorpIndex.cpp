@@ -14,7 +14,7 @@ constexpr const char* kFormat = "2";
 constexpr const char* kColumns =
     "number, name, address, outside, pref_code, city_code, close_date, successor, hidden";
 
-Corporation ReadCorporation(const IndexStatement& row) {
+Corporation ReadCorporation(const SqliteStatement& row) {
     Corporation corporation;
     corporation.number = row.Integer(0);
     corporation.name = row.Text(1);

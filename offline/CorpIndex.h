@@ -68,8 +68,8 @@ public:
 private:
     IndexDatabase database_;
     IndexInfo info_;
-    IndexStatement byNumber_;
-    IndexStatement byName_;
+    SqliteStatement byNumber_;
+    SqliteStatement byName_;
 };
 
 // Puts and removes corporations; used by the import.
@@ -80,8 +80,8 @@ public:
     void Remove(std::int64_t number);
 
 private:
-    IndexStatement put_;
-    IndexStatement remove_;
+    SqliteStatement put_;
+    SqliteStatement remove_;
 };
 
 // How to make an index, for messages that find none.

@@ -1,25 +1,18 @@
 #include "refdb/AreaCityStore.h"
 
 #include "base/Cp932Text.h"
+#include "refdb/SqliteDatabase.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
-#include <sqlite3.h>
 #include <unordered_map>
 #include <utility>
 
 namespace quorrel {
 
 namespace {
-
-struct DatabaseCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 constexpr const char* kPrefectureOfCity =
     "SELECT T01_AREA.AreaName FROM T01_AREA INNER JOIN T02_CITY ON T01_AREA.AreaKey = T02_CITY.AreaKey "
@@ -62,7 +55,7 @@ std::string LikePrefixPattern(std::string_view utf8) {
     return pattern;
 }
 
-std::string FormatAreaKey(sqlite3_int64 key) {
+std::string FormatAreaKey(std::int64_t key) {
     char text[32];
     std::snprintf(text, sizeof text, "%2.2lld", static_cast<long long>(key));
     return text;
@@ -106,14 +99,12 @@ std::string PairKey(std::string_view prefecture, std::string_view city) {
 
 struct AreaCityStore::Connection {
     // Read-only: a missing file is an error here and is never created.
-    explicit Connection(const std::filesystem::path& file) {
-        sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        db.reset(raw);
-        if (rc != SQLITE_OK)
-            throw DatabaseProblem(file, "cannot be opened", raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    explicit Connection(const std::filesystem::path& file) try
+        : database(file, SqliteDatabase::Mode::ReadOnly) {
+    } catch (const SqliteError& failure) {
+        throw DatabaseProblem(file, "cannot be opened", failure.what());
     }
-    std::unique_ptr<sqlite3, DatabaseCloser> db;
+    SqliteDatabase database;
     Remembered<std::string> prefectureOfCity;
     Remembered<std::string> prefectureCode;
     Remembered<std::string> cityCode;
@@ -130,48 +121,18 @@ bool AreaCityStore::IsOpen() const {
 
 namespace {
 
-// One statement of the store: prepared afresh, texts bound as UTF-8, read row by row.
-class Query {
-public:
-    Query(sqlite3* db, const std::filesystem::path& file, const char* sql) : db_(db), file_(file) {
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr) != SQLITE_OK)
-            Fail();
-        statement_.reset(raw);
+// Runs the statements of one answer; a failure of SQLite names the file.
+template <typename Answer> auto ReadOrFail(const std::filesystem::path& file, Answer answer) {
+    try {
+        return answer();
+    } catch (const SqliteError& failure) {
+        throw DatabaseProblem(file, "cannot be read", failure.what());
     }
+}
 
-    void Bind(int index, const std::string& utf8) {
-        if (sqlite3_bind_text(
-                statement_.get(), index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) !=
-            SQLITE_OK)
-            Fail();
-    }
-
-    // True when a row came back: the first, then the next.
-    bool Step() {
-        const int rc = sqlite3_step(statement_.get());
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            Fail();
-        return false;
-    }
-
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
-        const int size = sqlite3_column_bytes(statement_.get(), column);
-        return text ? cp932::FromUtf8(std::string_view(text, static_cast<std::size_t>(size))) : std::string();
-    }
-
-    sqlite3_int64 Integer(int column) const { return sqlite3_column_int64(statement_.get(), column); }
-
-private:
-    [[noreturn]] void Fail() const { throw DatabaseProblem(file_, "cannot be read", sqlite3_errmsg(db_)); }
-
-    sqlite3* db_;
-    const std::filesystem::path& file_;
-    StatementHandle statement_;
-};
+std::string TextOf(const SqliteStatement& statement, int column) {
+    return cp932::FromUtf8(statement.Text(column));
+}
 
 } // namespace
 
@@ -186,49 +147,53 @@ AreaCityStore::Connection& AreaCityStore::Connected() {
 std::string AreaCityStore::PrefectureOfCity(std::string_view city) {
     Connection& connection = Connected();
     return connection.prefectureOfCity.Get(std::string(city), [&] {
-        const std::string name = cp932::ToUtf8(city);
-        const bool asciiLetters = std::any_of(
-            name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-        Query query(connection.db.get(), file_, asciiLetters ? kPrefectureOfCity : kPrefectureOfCityInRange);
-        query.Bind(1, LikePrefixPattern(name));
-        if (!asciiLetters) {
-            query.Bind(2, name);
-            query.Bind(3, kHighestCharacter);
-        }
-        return query.Step() ? query.Text(0) : std::string();
+        return ReadOrFail(file_, [&] {
+            const std::string name = cp932::ToUtf8(city);
+            const bool asciiLetters = std::any_of(
+                name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            auto query =
+                connection.database.Prepare(asciiLetters ? kPrefectureOfCity : kPrefectureOfCityInRange);
+            query.Bind(1, LikePrefixPattern(name));
+            if (!asciiLetters)
+                query.Bind(2, name).Bind(3, kHighestCharacter);
+            return query.Step() ? TextOf(query, 0) : std::string();
+        });
     });
 }
 
 std::string AreaCityStore::PrefectureCode(std::string_view prefecture) {
     Connection& connection = Connected();
     return connection.prefectureCode.Get(std::string(prefecture), [&] {
-        Query query(connection.db.get(), file_, kPrefectureCode);
-        query.Bind(1, cp932::ToUtf8(prefecture));
-        return query.Step() ? FormatAreaKey(query.Integer(0)) : std::string();
+        return ReadOrFail(file_, [&] {
+            auto query = connection.database.Prepare(kPrefectureCode);
+            query.Bind(1, cp932::ToUtf8(prefecture));
+            return query.Step() ? FormatAreaKey(query.Integer(0)) : std::string();
+        });
     });
 }
 
 std::string AreaCityStore::CityCode(std::string_view prefecture, std::string_view city) {
     Connection& connection = Connected();
     return connection.cityCode.Get(PairKey(prefecture, city), [&] {
-        Query query(connection.db.get(), file_, kCityCode);
-        query.Bind(1, cp932::ToUtf8(prefecture));
-        query.Bind(2, cp932::ToUtf8(city));
-        return query.Step() ? query.Text(0) : std::string();
+        return ReadOrFail(file_, [&] {
+            auto query = connection.database.Prepare(kCityCode);
+            query.Bind(1, cp932::ToUtf8(prefecture)).Bind(2, cp932::ToUtf8(city));
+            return query.Step() ? TextOf(query, 0) : std::string();
+        });
     });
 }
 
 std::vector<std::string> AreaCityStore::CityCodesWithin(std::string_view prefecture, std::string_view city) {
     Connection& connection = Connected();
     return connection.cityCodesWithin.Get(PairKey(prefecture, city), [&] {
-        std::vector<std::string> codes;
-        Query query(connection.db.get(), file_, kCityCodesWithin);
-        query.Bind(1, cp932::ToUtf8(prefecture));
-        query.Bind(2, cp932::ToUtf8(city));
-        query.Bind(3, kHighestCharacter);
-        while (query.Step())
-            codes.push_back(query.Text(0));
-        return codes;
+        return ReadOrFail(file_, [&] {
+            std::vector<std::string> codes;
+            auto query = connection.database.Prepare(kCityCodesWithin);
+            query.Bind(1, cp932::ToUtf8(prefecture)).Bind(2, cp932::ToUtf8(city)).Bind(3, kHighestCharacter);
+            while (query.Step())
+                codes.push_back(TextOf(query, 0));
+            return codes;
+        });
     });
 }
 

@@ -5,13 +5,14 @@
 // The database is written under a temporary name beside OUTPUT.db and renamed over it only once it
 // is complete, so a failed build never leaves a half-written file where the program looks for it.
 
+#include "refdb/SqliteDatabase.h"
+
 #include <charconv>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
-#include <sqlite3.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,14 +21,9 @@
 
 namespace {
 
-struct DatabaseCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using quorrel::SqliteDatabase;
+using quorrel::SqliteError;
+using quorrel::SqliteTransaction;
 
 struct Table {
     std::string name;
@@ -96,63 +92,56 @@ Table ReadTable(const std::filesystem::path& file, std::string name, std::vector
     return table;
 }
 
-void Execute(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw std::runtime_error(std::string(sql) + ": " + text);
+// Runs one step of the build; a failure of SQLite says what was being done.
+template <typename Step> void Doing(const std::string& what, Step step) {
+    try {
+        step();
+    } catch (const SqliteError& failure) {
+        throw std::runtime_error(what + ": " + failure.what());
     }
 }
 
-void InsertRows(sqlite3* db, const Table& table) {
+void Execute(SqliteDatabase& db, const char* sql) {
+    Doing(sql, [&] { db.Execute(sql); });
+}
+
+void InsertRows(SqliteDatabase& db, const Table& table) {
     std::string sql = "INSERT INTO " + table.name + " VALUES (";
     for (std::size_t i = 0; i < table.columns.size(); ++i)
         sql += i ? ", ?" : "?";
     sql += ")";
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
-    const Statement insert(raw);
-    for (const auto& row : table.rows) {
-        sqlite3_reset(insert.get());
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const int index = static_cast<int>(i) + 1;
-            const int rc = table.columns[i] == "AreaKey"
-                               ? sqlite3_bind_int64(insert.get(), index, std::stoll(row[i]))
-                               : sqlite3_bind_text(insert.get(),
-                                                   index,
-                                                   row[i].data(),
-                                                   static_cast<int>(row[i].size()),
-                                                   SQLITE_TRANSIENT);
-            if (rc != SQLITE_OK)
-                throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
+    Doing(sql, [&] {
+        auto insert = db.Prepare(sql);
+        for (const auto& row : table.rows) {
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const int index = static_cast<int>(i) + 1;
+                if (table.columns[i] == "AreaKey")
+                    insert.Bind(index, static_cast<std::int64_t>(std::stoll(row[i])));
+                else
+                    insert.Bind(index, row[i]);
+            }
+            insert.Run();
         }
-        if (sqlite3_step(insert.get()) != SQLITE_DONE)
-            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
-    }
+    });
 }
 
 void WriteDatabase(const std::filesystem::path& file, const Table& areas, const Table& cities) {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Database db(raw);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error("cannot create " + file.string() + ": " +
-                                 (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
-    Execute(db.get(), "BEGIN");
-    Execute(db.get(), "CREATE TABLE T01_AREA (AreaKey INTEGER, AreaName TEXT)");
-    Execute(db.get(), "CREATE TABLE T02_CITY (AreaKey INTEGER, CityCode TEXT, CityName TEXT)");
-    InsertRows(db.get(), areas);
-    InsertRows(db.get(), cities);
-    // An offline run asks for thousands of cities a second: names and the join are looked up in
-    // indexes instead of reading the tables. Results come in the same order as without them.
-    Execute(db.get(), "CREATE INDEX T01_AREA_AreaName ON T01_AREA (AreaName)");
-    Execute(db.get(), "CREATE INDEX T01_AREA_AreaKey ON T01_AREA (AreaKey)");
-    Execute(db.get(), "CREATE INDEX T02_CITY_CityName ON T02_CITY (CityName)");
-    Execute(db.get(), "COMMIT");
-    if (sqlite3_close_v2(db.release()) != SQLITE_OK)
-        throw std::runtime_error("cannot finish " + file.string());
+    std::optional<SqliteDatabase> db;
+    Doing("cannot create " + file.string(), [&] { db.emplace(file, SqliteDatabase::Mode::Create); });
+    Doing("cannot write " + file.string(), [&] {
+        SqliteTransaction transaction(*db);
+        Execute(*db, "CREATE TABLE T01_AREA (AreaKey INTEGER, AreaName TEXT)");
+        Execute(*db, "CREATE TABLE T02_CITY (AreaKey INTEGER, CityCode TEXT, CityName TEXT)");
+        InsertRows(*db, areas);
+        InsertRows(*db, cities);
+        // An offline run asks for thousands of cities a second: names and the join are looked up in
+        // indexes instead of reading the tables. Results come in the same order as without them.
+        Execute(*db, "CREATE INDEX T01_AREA_AreaName ON T01_AREA (AreaName)");
+        Execute(*db, "CREATE INDEX T01_AREA_AreaKey ON T01_AREA (AreaKey)");
+        Execute(*db, "CREATE INDEX T02_CITY_CityName ON T02_CITY (CityName)");
+        transaction.Commit();
+    });
+    Doing("cannot finish " + file.string(), [&] { db->Close(); });
 }
 
 } // namespace
