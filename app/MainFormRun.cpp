@@ -170,6 +170,10 @@ void TFrmMain::StartWorker() {
     settings.siteCookie = siteCookie; // the worker's own copy
     settings.offline = run_.offline;
     settings.reportFileName = run_.reportFileName;
+    settings.scratchFile = ScratchFile();
+    settings.referenceDatabase = ReferenceDatabase();
+    if (settings.offline)
+        settings.corpIndexFile = CorpIndexFile();
     worker = std::make_unique<TMyThread>(dispatcher_, *this, std::move(settings));
     worker->Start();
 }

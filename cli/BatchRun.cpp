@@ -201,6 +201,10 @@ int RunBatch(const CliOptions& options) {
     settings.siteCookie = cp932::FromUtf8(options.cookie);
     settings.offline = options.offline;
     settings.reportFileName = options.reportFile;
+    settings.scratchFile = ScratchFile();
+    settings.referenceDatabase = ReferenceDatabase();
+    if (settings.offline)
+        settings.corpIndexFile = CorpIndexFile();
 
     // The report, named by the user, is checked against both other files here; it is replaced when
     // the run writes it, not deleted beforehand as the output is.

@@ -24,6 +24,10 @@ struct RunSettings {
     std::string siteCookie;                 // cookie text for the site; may be empty
     bool offline = false;                   // look rows up in the local index, never on the site
     std::filesystem::path reportFileName;   // report of every row ("行","状態",...); none when empty
+    // The data files the run opens, where the front end's layout keeps them (engine/DataPaths).
+    std::filesystem::path scratchFile;       // receives every page of the site; removed at the end
+    std::filesystem::path referenceDatabase; // prefecture and city codes (offline runs)
+    std::filesystem::path corpIndexFile;     // the local index (offline runs)
 };
 
 // How a run ended, from the engine's side. A run stopped through Terminate ends Normal too: the

@@ -1,7 +1,6 @@
 #include "engine/Unithread.h"
 
 #include "base/Cp932Text.h"
-#include "engine/DataPaths.h"
 #include "engine/IndexSearch.h"
 #include "engine/ListFile.h"
 #include "engine/OutputFile.h"
@@ -84,8 +83,7 @@ void MarkLostCharacters(const ListText& list, std::size_t index, const std::arra
 }
 
 TMyThread::TMyThread(Dispatcher& dispatcher, RunFrontEnd& frontEnd, RunSettings settings)
-    : WorkerThread(dispatcher), frontEnd_(frontEnd), settings_(std::move(settings)),
-      scratchFile_(quorrel::ScratchFile()) {}
+    : WorkerThread(dispatcher), frontEnd_(frontEnd), settings_(std::move(settings)) {}
 
 TMyThread::~TMyThread() {
     WaitFor();
@@ -116,7 +114,7 @@ void TMyThread::Execute() {
     outcome.indexFullDate = indexFullDate_;
     outcome.indexDiffDate = indexDiffDate_;
     std::error_code ignored; // a scratch file that cannot be removed harms no later run
-    std::filesystem::remove(scratchFile_, ignored);
+    std::filesystem::remove(settings_.scratchFile, ignored);
     frontEnd_.isRunning = false;
     Terminate();
     // The last action: the front end may destroy this worker inside FinishRun.
@@ -125,10 +123,10 @@ void TMyThread::Execute() {
 
 std::unique_ptr<RowLookup> TMyThread::MakeLookup() {
     if (!settings_.offline) {
-        CheckScratchFile(scratchFile_);
+        CheckScratchFile(settings_.scratchFile);
         return std::make_unique<SiteLookup>(static_cast<LookupContext&>(*this));
     }
-    auto lookup = std::make_unique<IndexLookup>(ReferenceDatabase(), CorpIndexFile());
+    auto lookup = std::make_unique<IndexLookup>(settings_.referenceDatabase, settings_.corpIndexFile);
     indexFullDate_ = lookup->Info().fullDate;
     indexDiffDate_ = lookup->Info().diffDate;
     return lookup;

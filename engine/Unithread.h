@@ -52,11 +52,10 @@ private:
     void Synchronize(const std::function<void()>& step) override { WorkerThread::Synchronize(step); }
     AreaCityStore& Store() override { return frontEnd_.Store(); }
     const std::string& SiteCookie() const override { return settings_.siteCookie; }
-    const std::filesystem::path& ScratchFile() const override { return scratchFile_; }
+    const std::filesystem::path& ScratchFile() const override { return settings_.scratchFile; }
 
     RunFrontEnd& frontEnd_;
     const RunSettings settings_;
-    const std::filesystem::path scratchFile_;
     RowFields row_;
     int rowsNotSearched_ = 0; // rows whose company name lost a character (RowNameLossy)
     std::size_t nulLine_ = 0; // the list line that a NUL byte ended, or 0

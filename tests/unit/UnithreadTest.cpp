@@ -7,13 +7,11 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
-#include <unistd.h>
 
 namespace quorrel {
 namespace {
@@ -49,13 +47,12 @@ private:
 class WorkerRun : public testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("QUORREL_DB_DIR", folder_.Path().c_str(), 1);
+        settings_.scratchFile = folder_ / "tmp.dat";
         settings_.listFileName = folder_ / "list.csv";
         settings_.saveFileName = folder_ / "out.csv";
         settings_.rowHeader = true;
         settings_.cellCol = {0, 1, 2};
     }
-    void TearDown() override { ::unsetenv("QUORREL_DB_DIR"); }
 
     void WriteList(const std::string& utf8) {
         std::ofstream(settings_.listFileName, std::ios::binary) << cp932::FromUtf8(utf8);
