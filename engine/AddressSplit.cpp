@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace quorrel {
 
@@ -38,15 +41,23 @@ bool BytesAre(std::string_view text, std::size_t from, std::string_view what) {
     return text.size() >= from + what.size() && text.substr(from, what.size()) == what;
 }
 
+// A code as the site's search form takes it: at least digits digits, zeros in front; empty for none.
+std::string FormCode(int digits, std::optional<int> code) {
+    if (!code)
+        return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%.*d", digits, *code);
+    return text;
+}
+
 } // namespace
 
-void SplitAddress(RowFields& row, AreaCityStore& store) {
-    row.RowPref.clear();
-    row.RowCity.clear();
-    if (row.RowAddress.size() < kShortestAddress)
-        return;
+AddressParts CutAddress(std::string_view address, AreaCityStore& store) {
+    AddressParts parts;
+    if (address.size() < kShortestAddress)
+        return parts;
 
-    std::string s = cp932::ReplaceAll(NarrowDigitsAndSigns(row.RowAddress), kSpace, "");
+    std::string s = cp932::ReplaceAll(NarrowDigitsAndSigns(address), kSpace, "");
 
     // A postal code is dropped only when the postal mark announces it.
     if (cp932::Contains(s, kPostalMark)) {
@@ -62,36 +73,46 @@ void SplitAddress(RowFields& row, AreaCityStore& store) {
     bool prefectureFound = false;
     for (const auto suffix : kPrefectureSuffixes) {
         if (BytesAre(s, 4, suffix)) {
-            row.RowPref = s.substr(0, 6);
+            parts.prefecture = s.substr(0, 6);
             s.erase(0, 6);
             prefectureFound = true;
             break;
         }
     }
     if (!prefectureFound && BytesAre(s, 6, kKen)) {
-        row.RowPref = s.substr(0, 8);
+        parts.prefecture = s.substr(0, 8);
         s.erase(0, 8);
     }
 
     for (const auto marker : kCityMarkers) {
         if (const auto at = cp932::Find(s, marker); at != std::string::npos) {
-            row.RowCity = s.substr(0, at + marker.size());
+            parts.city = s.substr(0, at + marker.size());
             break;
         }
     }
 
-    if (row.RowPref.empty() && !row.RowCity.empty())
-        row.RowPref = store.PrefectureOfCity(row.RowCity);
+    if (parts.prefecture.empty() && !parts.city.empty())
+        parts.prefecture = store.PrefectureOfCity(parts.city);
+    return parts;
+}
+
+void SplitAddress(RowFields& row, AreaCityStore& store) {
+    row.RowPref.clear();
+    row.RowCity.clear();
+    AddressParts parts = CutAddress(row.RowAddress, store);
+    row.RowPref = std::move(parts.prefecture);
+    row.RowCity = std::move(parts.city);
 }
 
 void LookupAreaCode(RowFields& row, AreaCityStore& store) {
     row.RowCode.clear();
-    row.RowCode = store.PrefectureCode(row.RowPref);
+    row.RowCode = FormCode(2, store.PrefectureCode(row.RowPref));
 }
 
 void LookupCityCode(RowFields& row, AreaCityStore& store) {
     row.RowCode.clear();
-    row.RowCode = store.CityCode(row.RowPref, row.RowCity);
+    // The table's city codes are three digits (make_refdb takes no other).
+    row.RowCode = FormCode(3, store.CityCode(row.RowPref, row.RowCity));
 }
 
 } // namespace quorrel

@@ -5,12 +5,23 @@
 
 #include "engine/RowFields.h"
 
+#include <string>
+#include <string_view>
+
 namespace quorrel {
 
 class AreaCityStore;
 
-// RowAddress -> RowPref, RowCity (either may stay empty); may ask the store for the prefecture of
-// the city.
+// The prefecture and city names at the front of an address, cp932; either may be empty.
+struct AddressParts {
+    std::string prefecture;
+    std::string city;
+};
+
+// Cuts the prefecture and city off address; may ask the store for the prefecture of the city.
+AddressParts CutAddress(std::string_view address, AreaCityStore& store);
+
+// RowAddress -> RowPref, RowCity (either may stay empty), as CutAddress cuts them.
 void SplitAddress(RowFields& row, AreaCityStore& store);
 // RowPref -> RowCode: the prefecture code ("%2.2d") or empty.
 void LookupAreaCode(RowFields& row, AreaCityStore& store);

@@ -14,41 +14,26 @@ namespace quorrel {
 
 namespace {
 
-std::optional<int> Code(const std::string& text) {
-    try {
-        return text.empty() ? std::nullopt : std::optional<int>(std::stoi(text));
-    } catch (const std::logic_error&) {
-        return std::nullopt; // a code the register cannot hold narrows nothing
-    }
-}
-
-RowArea AreaOf(RowFields& row, AreaCityStore& store) {
+// Where the row's address puts the corporation: the prefecture and city cut from the address as
+// the site search cuts them, and their codes.
+RowArea AreaOf(std::string_view address, AreaCityStore& store) {
+    const AddressParts parts = CutAddress(address, store);
     RowArea area;
-    SplitAddress(row, store);
-    if (!row.RowPref.empty()) {
-        LookupAreaCode(row, store);
-        area.prefectureCode = Code(row.RowCode);
-    }
-    if (!row.RowCity.empty()) {
-        LookupCityCode(row, store);
-        // A known name narrows to every code it can stand for, not only the first the lookup gives:
-        // the register files a designated city's corporations under its wards, and two towns of one
-        // prefecture may share a name.
-        if (!row.RowCode.empty()) {
-            for (const auto& city : store.CityCodesWithin(row.RowPref, row.RowCity)) {
-                if (const auto code = Code(city))
-                    area.cityCodes.push_back(*code);
-            }
-        }
-    }
-    area.rowPref = cp932::ToUtf8(row.RowPref);
+    if (!parts.prefecture.empty())
+        area.prefectureCode = store.PrefectureCode(parts.prefecture);
+    // A known name narrows to every code it can stand for, not only the first the lookup gives: the
+    // register files a designated city's corporations under its wards, and two towns of one
+    // prefecture may share a name.
+    if (!parts.city.empty() && store.CityCode(parts.prefecture, parts.city))
+        area.cityCodes = store.CityCodesWithin(parts.prefecture, parts.city);
+    area.rowPref = cp932::ToUtf8(parts.prefecture);
     return area;
 }
 
 } // namespace
 
 RowReport SearchIndex(RowFields& row, AreaCityStore& store, CorpIndex& index) {
-    const RowArea area = AreaOf(row, store);
+    const RowArea area = AreaOf(row.RowAddress, store);
     const std::string key = NameKey(cp932::ToUtf8(NormaliseCompanyName(row.RowName)));
     if (key.empty())
         return RowReport{LookupState::NotFound, 0, {}};

@@ -14,7 +14,8 @@
 namespace quorrel {
 
 // Searches the row (RowName, RowAddress) by its name key within its prefecture and city; a taken
-// corporation sets RowCorpNo and RowSourceUrl.
+// corporation sets RowCorpNo and RowSourceUrl. The codes of the area are asked of the store as
+// numbers, so RowPref, RowCity and RowCode are left alone.
 RowReport SearchIndex(RowFields& row, AreaCityStore& store, CorpIndex& index);
 
 // Looks RowCorpNo up; when found, RowName, RowAddress and RowSourceUrl become the corporation's.

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -55,10 +56,20 @@ std::string LikePrefixPattern(std::string_view utf8) {
     return pattern;
 }
 
-std::string FormatAreaKey(std::int64_t key) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%2.2lld", static_cast<long long>(key));
-    return text;
+// A code as a number: an AreaKey as stored, a CityCode from its digits; none when it is no number
+// an int holds (no table made by make_refdb has one).
+std::optional<int> AreaKeyOf(std::int64_t key) {
+    if (key < std::numeric_limits<int>::min() || key > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(key);
+}
+
+std::optional<int> CityCodeOf(std::string_view digits) {
+    int code = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
+        return std::nullopt;
+    return code;
 }
 
 RefDbError DatabaseProblem(const std::filesystem::path& file, const char* what, const std::string& reason) {
@@ -106,9 +117,9 @@ struct AreaCityStore::Connection {
     }
     SqliteDatabase database;
     Remembered<std::string> prefectureOfCity;
-    Remembered<std::string> prefectureCode;
-    Remembered<std::string> cityCode;
-    Remembered<std::vector<std::string>> cityCodesWithin;
+    Remembered<std::optional<int>> prefectureCode;
+    Remembered<std::optional<int>> cityCode;
+    Remembered<std::vector<int>> cityCodesWithin;
 };
 
 AreaCityStore::AreaCityStore(std::filesystem::path databaseFile) : file_(std::move(databaseFile)) {}
@@ -128,10 +139,6 @@ template <typename Answer> auto ReadOrFail(const std::filesystem::path& file, An
     } catch (const SqliteError& failure) {
         throw DatabaseProblem(file, "cannot be read", failure.what());
     }
-}
-
-std::string TextOf(const SqliteStatement& statement, int column) {
-    return cp932::FromUtf8(statement.Text(column));
 }
 
 } // namespace
@@ -156,42 +163,44 @@ std::string AreaCityStore::PrefectureOfCity(std::string_view city) {
             query.Bind(1, LikePrefixPattern(name));
             if (!asciiLetters)
                 query.Bind(2, name).Bind(3, kHighestCharacter);
-            return query.Step() ? TextOf(query, 0) : std::string();
+            return query.Step() ? cp932::FromUtf8(query.Text(0)) : std::string();
         });
     });
 }
 
-std::string AreaCityStore::PrefectureCode(std::string_view prefecture) {
+std::optional<int> AreaCityStore::PrefectureCode(std::string_view prefecture) {
     Connection& connection = Connected();
     return connection.prefectureCode.Get(std::string(prefecture), [&] {
         return ReadOrFail(file_, [&] {
             auto query = connection.database.Prepare(kPrefectureCode);
             query.Bind(1, cp932::ToUtf8(prefecture));
-            return query.Step() ? FormatAreaKey(query.Integer(0)) : std::string();
+            return query.Step() ? AreaKeyOf(query.Integer(0)) : std::nullopt;
         });
     });
 }
 
-std::string AreaCityStore::CityCode(std::string_view prefecture, std::string_view city) {
+std::optional<int> AreaCityStore::CityCode(std::string_view prefecture, std::string_view city) {
     Connection& connection = Connected();
     return connection.cityCode.Get(PairKey(prefecture, city), [&] {
         return ReadOrFail(file_, [&] {
             auto query = connection.database.Prepare(kCityCode);
             query.Bind(1, cp932::ToUtf8(prefecture)).Bind(2, cp932::ToUtf8(city));
-            return query.Step() ? TextOf(query, 0) : std::string();
+            return query.Step() ? CityCodeOf(query.Text(0)) : std::nullopt;
         });
     });
 }
 
-std::vector<std::string> AreaCityStore::CityCodesWithin(std::string_view prefecture, std::string_view city) {
+std::vector<int> AreaCityStore::CityCodesWithin(std::string_view prefecture, std::string_view city) {
     Connection& connection = Connected();
     return connection.cityCodesWithin.Get(PairKey(prefecture, city), [&] {
         return ReadOrFail(file_, [&] {
-            std::vector<std::string> codes;
+            std::vector<int> codes;
             auto query = connection.database.Prepare(kCityCodesWithin);
             query.Bind(1, cp932::ToUtf8(prefecture)).Bind(2, cp932::ToUtf8(city)).Bind(3, kHighestCharacter);
-            while (query.Step())
-                codes.push_back(TextOf(query, 0));
+            while (query.Step()) {
+                if (const auto code = CityCodeOf(query.Text(0)))
+                    codes.push_back(*code);
+            }
             return codes;
         });
     });

@@ -2,10 +2,12 @@
 
 // Prefecture and city codes from db/qrl_data.db (tables T01_AREA and T02_CITY). The file is opened
 // read-only by the first statement, not before, and stays open. Names are cp932 and cross into
-// SQLite as UTF-8; values are bound, never spliced into the statement text.
+// SQLite as UTF-8; values are bound, never spliced into the statement text. Codes come back as
+// numbers: the table's CityCode, three digits as text, is read as the number it writes.
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,14 +29,14 @@ public:
 
     // AreaName of the first prefecture with a city whose name begins with city; empty when none.
     std::string PrefectureOfCity(std::string_view city);
-    // AreaKey of the prefecture, formatted "%2.2d"; empty when none.
-    std::string PrefectureCode(std::string_view prefecture);
-    // CityCode of the city in the prefecture; empty when none.
-    std::string CityCode(std::string_view prefecture, std::string_view city);
+    // AreaKey of the prefecture; none when unknown.
+    std::optional<int> PrefectureCode(std::string_view prefecture);
+    // CityCode of the city in the prefecture; none when unknown.
+    std::optional<int> CityCode(std::string_view prefecture, std::string_view city);
     // Every CityCode the name can stand for in the prefecture: of each municipality of that name (北海道
     // has two 泊村) and, for a designated city (札幌市), of each of its wards (札幌市中央区, ...).
     // Ascending; none when the name is unknown.
-    std::vector<std::string> CityCodesWithin(std::string_view prefecture, std::string_view city);
+    std::vector<int> CityCodesWithin(std::string_view prefecture, std::string_view city);
 
     bool IsOpen() const;
 

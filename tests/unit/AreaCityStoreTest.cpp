@@ -1,6 +1,7 @@
 #include "refdb/AreaCityStore.h"
 
 #include "base/Cp932Text.h"
+#include "engine/AddressSplit.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -62,16 +64,16 @@ TEST(AreaCityStoreRealData, PrefectureCodes) {
     const struct {
         const char* name;
         const char* prefecture;
-        const char* code;
+        std::optional<int> code;
     } cases[] = {
-        {"Hokkaido", "北海道", "01"},
-        {"Tokyo", "東京都", "13"},
-        {"Kanagawa", "神奈川県", "14"},
-        {"Kyoto", "京都府", "26"},
-        {"Okinawa", "沖縄県", "47"},
-        {"NameWithoutSuffix", "東京", ""},
-        {"EmptyName", "", ""},
-        {"ForeignState", "ニューヨーク州", ""},
+        {"Hokkaido", "北海道", 1},
+        {"Tokyo", "東京都", 13},
+        {"Kanagawa", "神奈川県", 14},
+        {"Kyoto", "京都府", 26},
+        {"Okinawa", "沖縄県", 47},
+        {"NameWithoutSuffix", "東京", std::nullopt},
+        {"EmptyName", "", std::nullopt},
+        {"ForeignState", "ニューヨーク州", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,19 +87,19 @@ TEST(AreaCityStoreRealData, CityCodes) {
         const char* name;
         const char* prefecture;
         const char* city;
-        const char* code;
+        std::optional<int> code;
     } cases[] = {
-        {"Ward", "東京都", "千代田区", "101"},
-        {"DesignatedCityWard", "北海道", "札幌市中央区", "101"},
-        {"DesignatedCityItself", "北海道", "札幌市", "100"},
-        {"Town", "北海道", "当別町", "303"},
-        {"TownWithItsDistrict", "北海道", "石狩郡当別町", "303"}, // the postal form, with its district
-        {"IslandVillage", "東京都", "三宅島三宅村", "381"},
-        {"YokohamaWard", "神奈川県", "横浜市西区", "103"},
-        {"OsakaWard", "大阪府", "大阪市北区", "127"},
-        {"CityOfAnotherPrefecture", "大阪府", "千代田区", ""},
-        {"NoPrefecture", "", "千代田区", ""},
-        {"NoCity", "東京都", "", ""},
+        {"Ward", "東京都", "千代田区", 101},
+        {"DesignatedCityWard", "北海道", "札幌市中央区", 101},
+        {"DesignatedCityItself", "北海道", "札幌市", 100},
+        {"Town", "北海道", "当別町", 303},
+        {"TownWithItsDistrict", "北海道", "石狩郡当別町", 303}, // the postal form, with its district
+        {"IslandVillage", "東京都", "三宅島三宅村", 381},
+        {"YokohamaWard", "神奈川県", "横浜市西区", 103},
+        {"OsakaWard", "大阪府", "大阪市北区", 127},
+        {"CityOfAnotherPrefecture", "大阪府", "千代田区", std::nullopt},
+        {"NoPrefecture", "", "千代田区", std::nullopt},
+        {"NoCity", "東京都", "", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,21 +118,20 @@ TEST(AreaCityStoreRealData, PrefectureOfCityIsAPrefixMatch) {
 
 TEST(AreaCityStoreRealData, CityCodesWithinTakeNamesakesAndWards) {
     AreaCityStore store(kRealDatabase);
-    EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("泊村")), (std::vector<std::string>{"403", "696"}));
+    EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("泊村")), (std::vector<int>{403, 696}));
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("札幌市")),
-              (std::vector<std::string>{
-                  "100", "101", "102", "103", "104", "105", "106", "107", "108", "109", "110"}));
-    EXPECT_EQ(store.CityCodesWithin(Sj("東京都"), Sj("千代田区")), (std::vector<std::string>{"101"}));
-    EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("千代田区")), std::vector<std::string>{});
-    EXPECT_EQ(store.CityCodesWithin(Sj("神奈川県"), Sj("横浜市西区")), (std::vector<std::string>{"103"}));
+              (std::vector<int>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
+    EXPECT_EQ(store.CityCodesWithin(Sj("東京都"), Sj("千代田区")), (std::vector<int>{101}));
+    EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("千代田区")), std::vector<int>{});
+    EXPECT_EQ(store.CityCodesWithin(Sj("神奈川県"), Sj("横浜市西区")), (std::vector<int>{103}));
 }
 
 TEST(AreaCityStoreRealData, OpensOnFirstStatementAndStaysOpen) {
     AreaCityStore store(kRealDatabase);
     EXPECT_FALSE(store.IsOpen());
-    EXPECT_EQ(store.PrefectureCode(Sj("東京都")), "13");
+    EXPECT_EQ(store.PrefectureCode(Sj("東京都")), 13);
     EXPECT_TRUE(store.IsOpen());
-    EXPECT_EQ(store.CityCode(Sj("東京都"), Sj("千代田区")), "101");
+    EXPECT_EQ(store.CityCode(Sj("東京都"), Sj("千代田区")), 101);
     EXPECT_TRUE(store.IsOpen());
 }
 
@@ -139,22 +140,50 @@ TEST(AreaCityStoreFixture, FileMadeAfterConstructionIsFoundByFirstStatement) {
     const auto file = folder / "qrl_data.db";
     AreaCityStore store(file);
     WriteFixture(file, {{1, "北海道"}}, {});
-    EXPECT_EQ(store.PrefectureCode(Sj("北海道")), "01");
+    EXPECT_EQ(store.PrefectureCode(Sj("北海道")), 1);
 }
 
+// The store answers numbers; the site's form takes them with their zeros in front, as the table
+// writes them.
 TEST(AreaCityStoreFixture, FirstRowWinsAndKeysKeepAllDigits) {
     const test::TemporaryFolder folder;
     const auto file = folder / "qrl_data.db";
-    WriteFixture(
-        file,
-        {{7, "甲県"}, {100, "乙県"}, {13, "甲県"}},
-        {{7, "201", "府中市"}, {100, "202", "府中市"}, {100, "203", "府中町"}, {7, "204", "府中市"}});
+    WriteFixture(file,
+                 {{7, "甲県"}, {100, "乙県"}, {13, "甲県"}},
+                 {{7, "201", "府中市"},
+                  {100, "202", "府中市"},
+                  {100, "203", "府中町"},
+                  {7, "204", "府中市"},
+                  {7, "045", "東村"}});
     AreaCityStore store(file);
     EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj("府中"))), "甲県");
-    EXPECT_EQ(store.PrefectureCode(Sj("甲県")), "07");
-    EXPECT_EQ(store.PrefectureCode(Sj("乙県")), "100");
-    EXPECT_EQ(store.CityCode(Sj("甲県"), Sj("府中市")), "201");
-    EXPECT_EQ(store.CityCode(Sj("乙県"), Sj("府中町")), "203");
+    EXPECT_EQ(store.PrefectureCode(Sj("甲県")), 7);
+    EXPECT_EQ(store.PrefectureCode(Sj("乙県")), 100);
+    EXPECT_EQ(store.CityCode(Sj("甲県"), Sj("府中市")), 201);
+    EXPECT_EQ(store.CityCode(Sj("乙県"), Sj("府中町")), 203);
+    EXPECT_EQ(store.CityCodesWithin(Sj("甲県"), Sj("東村")), std::vector<int>{45});
+
+    const struct {
+        const char* prefecture;
+        const char* city;
+        const char* prefectureCode;
+        const char* cityCode;
+    } formCodes[] = {
+        {"甲県", "府中市", "07", "201"},
+        {"乙県", "府中町", "100", "203"},
+        {"甲県", "東村", "07", "045"},
+        {"乙県", "東村", "100", ""},
+    };
+    for (const auto& c : formCodes) {
+        SCOPED_TRACE(std::string(c.prefecture) + c.city);
+        RowFields row;
+        row.RowPref = Sj(c.prefecture);
+        row.RowCity = Sj(c.city);
+        LookupAreaCode(row, store);
+        EXPECT_EQ(row.RowCode, c.prefectureCode);
+        LookupCityCode(row, store);
+        EXPECT_EQ(row.RowCode, c.cityCode);
+    }
 }
 
 // Names are values, never statement text: quotes cannot break a statement, and LIKE wildcards in a
@@ -193,11 +222,11 @@ TEST(AreaCityStoreFixture, NamesAreTakenLiterally) {
         EXPECT_EQ(Utf8(store.PrefectureOfCity(Sj(c.city))), c.prefecture) << c.city;
     }
 
-    EXPECT_EQ(store.PrefectureCode(Sj("丙'県")), "03");
-    EXPECT_EQ(store.PrefectureCode(Sj("甲県' OR '1'='1")), "");
-    EXPECT_EQ(store.CityCode(Sj("丙'県"), Sj("オブライエン'市")), "307");
-    EXPECT_EQ(store.CityCode(Sj("乙県"), Sj("A%B市")), "302");
-    EXPECT_EQ(store.CityCode(Sj("乙県"), Sj("A%")), ""); // whole names only
+    EXPECT_EQ(store.PrefectureCode(Sj("丙'県")), 3);
+    EXPECT_EQ(store.PrefectureCode(Sj("甲県' OR '1'='1")), std::nullopt);
+    EXPECT_EQ(store.CityCode(Sj("丙'県"), Sj("オブライエン'市")), 307);
+    EXPECT_EQ(store.CityCode(Sj("乙県"), Sj("A%B市")), 302);
+    EXPECT_EQ(store.CityCode(Sj("乙県"), Sj("A%")), std::nullopt); // whole names only
 }
 
 TEST(AreaCityStoreErrors, MissingFileIsAnErrorAndIsNotCreated) {
