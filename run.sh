@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Quorrel.
 #   ./run.sh          the window, talking to the real site
-#   ./run.sh --demo   the window against the local stand-in of the site, with a sample list
+#   ./run.sh --demo   the window against the local stand-in of the site, with a sample list and a
+#                     small made-up local register
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,13 +12,16 @@ if [ "${1:-}" = "--demo" ]; then
     shift
 fi
 
-# Only what the window needs: no test packages, no test programs. A build folder made here gets no
-# tests; one that ./test.sh set up keeps its settings.
+# Only what the window needs (and for the demo the batch tool, which imports its local register): no
+# test packages, no test programs. A build folder made here gets no tests; one that ./test.sh set up
+# keeps its settings.
 tools/install-deps.sh build
 configure=(cmake -S . -B build -G Ninja -DQUORREL_GUI=ON)
 [ -f build/CMakeCache.txt ] || configure+=(-DQUORREL_TESTS=OFF)
 "${configure[@]}"
-cmake --build build -j "$(nproc)" --target quorrel
+targets=(quorrel)
+[ "$demo" = 0 ] || targets+=(quorrel-cli)
+cmake --build build -j "$(nproc)" --target "${targets[@]}"
 
 if [ ! -x build/bin/quorrel ]; then
     echo "The window is not built yet; the batch tool is build/bin/quorrel-cli." >&2
@@ -27,9 +31,10 @@ if [ "$demo" = 0 ]; then
     exec build/bin/quorrel "$@"
 fi
 
-# The demo: a throw-away CA, the stand-in of the site on 127.0.0.1, and a db/ folder of its own, so
-# that nothing of the user's settings is touched. When the window closes the CA, the stand-in and the
-# db/ folder go; the sample list and whatever output was saved beside it stay.
+# The demo: a throw-away CA, the stand-in of the site on 127.0.0.1, and a db/ folder of its own with a
+# small made-up local register, so that nothing of the user's settings or data is touched. When the
+# window closes the CA, the stand-in, the register and the db/ folder go; the sample list and whatever
+# output was saved beside it stay.
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorrel-demo.XXXXXX")
 site_pid=
 cleanup() {
@@ -37,7 +42,7 @@ cleanup() {
         kill "$site_pid" 2>/dev/null || true
         wait "$site_pid" 2>/dev/null || true
     fi
-    rm -rf "$work/ca" "$work/db" "$work/site.out" "$work/site.log"
+    rm -rf "$work/ca" "$work/db" "$work/register" "$work/site.out" "$work/site.log"
     echo "The demo's list and any output saved beside it are in $work"
 }
 trap cleanup EXIT
@@ -59,11 +64,18 @@ fi
 
 mkdir -p "$work/db"
 cp build/bin/db/qrl_data.db "$work/db/"
+# The local register: the stand-in's corporations and a few hundred more, imported as a full file is.
+register=$(python3 tests/site/demo_register.py "$work/register")
+if ! QUORREL_DB_DIR="$work/db" build/bin/quorrel-cli --import "$register" >"$work/register/import.log" 2>&1; then
+    echo "The demo's local register could not be imported; the demo runs on the site only:" >&2
+    tail -n 5 "$work/register/import.log" >&2
+fi
 # Lists are cp932, as the users' are.
 iconv -f UTF-8 -t CP932 tests/site/demo_list.utf8.csv >"$work/顧客リスト.csv"
 
 echo "Demo: the site is the stand-in at https://127.0.0.1:$port/; the list is $work/顧客リスト.csv"
 echo "Click the column titles to assign company name, address and corporate number, then 取得開始."
+echo "Tick ローカルデータで照会 to run against the demo's local register instead, with a report beside the output."
 export QUORREL_SITE_URL="https://127.0.0.1:$port/"
 export QUORREL_CA_BUNDLE="$work/ca/ca.pem"
 export QUORREL_DB_DIR="$work/db"
