@@ -39,4 +39,8 @@ std::string NormaliseCompanyName(std::string_view name) {
     return cp932::Trim(text);
 }
 
+std::string WithoutSpaces(std::string_view name) {
+    return cp932::ReplaceAll(cp932::ReplaceAll(name, "\x81\x40", ""), " ", "");
+}
+
 } // namespace quorrel

@@ -9,4 +9,8 @@ namespace quorrel {
 // width, so a list name reads like the names of the site's result list.
 std::string NormaliseCompanyName(std::string_view name);
 
+// The name without its spaces of either width. The register writes many names with spaces
+// (株式会社Ｎｅｘｔ　Ｉｎｎｏｖａｔｉｏｎ), which a normalised list name never holds.
+std::string WithoutSpaces(std::string_view name);
+
 } // namespace quorrel

@@ -50,9 +50,10 @@ std::string RemoveIgnoringCase(std::string_view text, std::string_view word) {
     return out;
 }
 
+// searchName is normalised and holds no space; the result's name is compared without its spaces too.
 bool NameAndPrefectureMatch(std::string_view resultName, std::string_view searchName,
                             std::string_view rowPref, const std::string& addressLine) {
-    if (!cp932::SameName(resultName, searchName))
+    if (!cp932::SameName(WithoutSpaces(resultName), searchName))
         return false;
     return rowPref.empty() || cp932::Contains(CleanLine(addressLine), rowPref);
 }

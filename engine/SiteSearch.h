@@ -25,8 +25,8 @@ std::string SearchFormBody(std::string_view token, std::string_view searchName);
 // The form token of the top page; empty when the first token line holds none.
 std::string FindFormToken(const std::vector<std::string>& lines, const StopCheck& stop);
 
-// The corporate number of the first result whose name equals searchName and whose address holds
-// rowPref (any address when rowPref is empty); nothing when no result matches.
+// The corporate number of the first result whose name, without its spaces, equals searchName and
+// whose address holds rowPref (any address when rowPref is empty); nothing when no result matches.
 std::optional<std::string> ScanResultList(const std::vector<std::string>& lines, std::string_view searchName,
                                           std::string_view rowPref, const StopCheck& stop);
 

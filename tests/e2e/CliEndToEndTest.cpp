@@ -143,6 +143,24 @@ TEST_F(CliRun, SearchesDetailsAndWritesEveryRow) {
     EXPECT_EQ(Site().Violations(), std::vector<std::string>{});
 }
 
+TEST_F(CliRun, ARegisteredNameWithASpaceIsFound) {
+    // The register and the site's result list write the name with an ideographic space; the list
+    // writes it as registered, with a half-width space, or without one.
+    const auto list = List("会社名,住所\n"
+                           "株式会社Ｎｅｘｔ　Ｉｎｎｏｖａｔｉｏｎ,東京都千代田区大手町３丁目２番１号\n"
+                           "株式会社Ｎｅｘｔ Ｉｎｎｏｖａｔｉｏｎ,東京都千代田区\n"
+                           "株式会社ＮｅｘｔＩｎｎｏｖａｔｉｏｎ,東京都千代田区大手町\n");
+    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 0) << Stderr();
+    const std::string found = "\"1100000003231\",\"";
+    const std::string url = "\",\"" + Url("1100000003231") + "\"\r\n";
+    EXPECT_EQ(Output(),
+              kHeader + found +
+                  "株式会社Ｎｅｘｔ　Ｉｎｎｏｖａｔｉｏｎ\",\"東京都千代田区大手町３丁目２番１号" + url +
+                  found + "株式会社Ｎｅｘｔ Ｉｎｎｏｖａｔｉｏｎ\",\"東京都千代田区" + url + found +
+                  "株式会社ＮｅｘｔＩｎｎｏｖａｔｉｏｎ\",\"東京都千代田区大手町" + url);
+    EXPECT_EQ(Site().Violations(), std::vector<std::string>{});
+}
+
 TEST_F(CliRun, ReportSaysWhenTheSiteGaveNoAnswer) {
     env_["QUORREL_SITE_URL"] = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     const auto list = List("n,a,c\n名前だけ,,\nあ,東京都港区,\n,,2100000001011\n");

@@ -308,9 +308,11 @@ class Handler(BaseHTTPRequestHandler):
         rows = []
         if parsed:
             name, pref, city = parsed
-            wanted = name.casefold()
+            # Names compare without their spaces (of either width), as the site's own search does:
+            # a list name without spaces finds a registered name with them.
+            wanted = without_spaces(name).casefold()
             for corp in self.state.corpus:
-                if wanted not in corp["name"].casefold():
+                if wanted not in without_spaces(corp["name"]).casefold():
                     continue
                 if pref is not None and int(pref) != int(corp["prefectureCode"]):
                     continue
@@ -480,6 +482,10 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)
+
+
+def without_spaces(text):
+    return text.replace(" ", "").replace("\u3000", "")
 
 
 def result_row(corp):

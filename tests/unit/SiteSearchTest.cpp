@@ -135,6 +135,42 @@ TEST(ResultList, LatinLettersCompareWithoutCaseButWidthCounts) {
     EXPECT_EQ(Scan(page, "ａｂｃ株式会社", "東京都"), "2000000000002");
 }
 
+TEST(ResultList, NamesCompareWithoutTheirSpaces) {
+    // The register writes many names with spaces; a normalised search name never holds one.
+    const struct {
+        const char* caseName;
+        const char* resultName;
+        const char* searchName;
+        bool withReading;
+        bool found;
+    } cases[] = {
+        {"IdeographicSpace",
+         "株式会社Ｎｅｘｔ　Ｉｎｎｏｖａｔｉｏｎ",
+         "株式会社ＮｅｘｔＩｎｎｏｖａｔｉｏｎ",
+         false,
+         true},
+        {"SpacesOfBothWidths",
+         "Ｎｅｘｔ 　Ｉｎｎｏ　ｖａｔｉｏｎ 株式会社",
+         "ＮｅｘｔＩｎｎｏｖａｔｉｏｎ株式会社",
+         true,
+         true},
+        {"CaseStillIgnored", "NEXT INNOVATION株式会社", "nextinnovation株式会社", false, true},
+        {"StillComparedWhole", "株式会社Ｎｅｘｔ　Ｉｎｎｏｖａｔｉｏｎ", "株式会社Ｎｅｘｔ", false, false},
+        {"WidthStillCounts",
+         "株式会社Ｎｅｘｔ　Ｉｎｎｏｖａｔｉｏｎ",
+         "株式会社NextInnovation",
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        const auto page =
+            Page({ResultRow("7000000000001", c.resultName, "東京都千代田区大手町", c.withReading)});
+        EXPECT_EQ(Scan(page, c.searchName, "東京都"),
+                  c.found ? std::optional<std::string>("7000000000001") : std::nullopt);
+    }
+}
+
 TEST(ResultList, ReadsNameAndAddressAtTheirOffsets) {
     // Without a reading the name is on line +7 and the address on +12; a reading line on +7 moves
     // them to +9 and +14. Reading the wrong line finds no match.
