@@ -40,6 +40,9 @@ const std::string kIcho2 = CorporateNumber("000000000112");
 const std::string kForeign = CorporateNumber("000000000113");
 const std::string kYoshino = CorporateNumber("000000000114");
 const std::string kTomari = CorporateNumber("000000000115");
+const std::string kBuna1 = CorporateNumber("000000000116");
+const std::string kBuna2 = CorporateNumber("000000000117");
+const std::string kBunaClosed = CorporateNumber("000000000118");
 
 std::vector<BulkLine> Register() {
     std::vector<BulkLine> lines = {
@@ -111,6 +114,20 @@ std::vector<BulkLine> Register() {
         {0, kYoshino, "01", "株式会社𠮷野屋", "東京都", "中央区", "日本橋", "13", "102"},
         // the second 泊村 of 北海道: the code lookup gives the first
         {0, kTomari, "01", "とまり漁業株式会社", "北海道", "泊村", "大字", "01", "696"},
+        // two open namesakes and a closed one in one area
+        {0, kBuna1, "01", "ぶな工業株式会社", "宮城県", "仙台市青葉区", "一番町", "04", "101"},
+        {0, kBuna2, "01", "ぶな工業株式会社", "宮城県", "仙台市青葉区", "国分町", "04", "101"},
+        {0,
+         kBunaClosed,
+         "01",
+         "ぶな工業株式会社",
+         "宮城県",
+         "仙台市青葉区",
+         "本町",
+         "04",
+         "101",
+         "",
+         "2021-06-30"},
     };
     for (std::size_t i = 0; i < lines.size(); ++i)
         lines[i].sequence = static_cast<int>(i + 1);
@@ -164,7 +181,9 @@ TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
          "閉鎖 2020-03-31 承継 " + kKaedeNew},
         // one open corporation wins over closed namesakes
         {"OpenWinsOverClosed", "かえで株式会社", "京都府京都市北区", LookupState::Match, kKaedeNew, 2, ""},
-        {"TwoOpenNamesakes", "いちょう有限会社", "福岡県福岡市中央区天神", LookupState::Several, "", 2, kIcho2 + " " + kIcho1},
+        {"TwoClosedNamesakes", "いちょう有限会社", "福岡県福岡市中央区天神", LookupState::Several, "", 2, kIcho2 + " " + kIcho1},
+        {"TwoOpenNamesakesAndAClosedOne", "ぶな工業株式会社", "宮城県仙台市青葉区", LookupState::Several, "", 3,
+         kBunaClosed + " " + kBuna2 + " " + kBuna1},
         {"HiddenCorporation", "もみじ商店株式会社", "東京都港区芝公園", LookupState::NotFound, "", 0, "同名 1件は検索対象外（非表示）"},
         {"NamesakeInYokohama", "つばき株式会社", "神奈川県横浜市西区", LookupState::Match, kTsubakiYokohama, 1, ""},
         {"NamesakeInYokohamaWithoutPrefecture", "つばき株式会社", "横浜市西区みなとみらい", LookupState::Match,
