@@ -4,6 +4,7 @@
 #include "engine/InstanceLock.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/StandInSite.h"
+#include "tests/support/SuiteSetUp.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
@@ -34,9 +35,12 @@ using test::ReadBytes;
 
 class CliRun : public testing::Test {
 protected:
-    static void SetUpTestSuite() { test::StandInSite::Shared(); }
+    static void SetUpTestSuite() {
+        setUp_.Run([] { test::StandInSite::Shared(); });
+    }
 
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUp_.Check());
         fs::create_directories(folder_ / "db");
         fs::copy_file(QUORREL_TEST_REFDB, folder_ / "db" / "qrl_data.db");
         env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
@@ -94,9 +98,11 @@ protected:
         return Site().BaseUrl() + "henkorireki-johoto.html?selHouzinNo=" + number;
     }
 
+    static test::SuiteSetUp setUp_;
     const test::TemporaryFolder folder_;
     std::map<std::string, std::string> env_;
 };
+test::SuiteSetUp CliRun::setUp_;
 
 const std::string kHeader = "\"法人番号\",\"会社名\",\"住所\",\"取得元URL\"\r\n";
 

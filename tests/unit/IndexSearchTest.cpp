@@ -8,10 +8,12 @@
 #include "offline/CandidateMatch.h"
 #include "refdb/AreaCityStore.h"
 #include "tests/support/BulkFixture.h"
+#include "tests/support/SuiteSetUp.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace quorrel {
@@ -137,18 +139,27 @@ std::vector<BulkLine> Register() {
 class IndexSearch : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::make_unique<test::TemporaryFolder>();
-        const auto bulk = *folder_ / "00_zenkoku_all_20261130.zip";
-        test::WriteBulkZip(bulk, test::BulkText(Register()));
-        ImportBulkFiles({bulk}, *folder_ / "qrl_corp.db", {}, {});
+        setUp_.Run([] {
+            folder_ = std::make_unique<test::TemporaryFolder>();
+            const auto bulk = *folder_ / "00_zenkoku_all_20261130.zip";
+            test::WriteBulkZip(bulk, test::BulkText(Register()));
+            ImportBulkFiles({bulk}, *folder_ / "qrl_corp.db", {}, {});
+        });
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUp_.Check());
+        index_.emplace(*folder_ / "qrl_corp.db");
+    }
+
     // One index for the whole suite.
+    static test::SuiteSetUp setUp_;
     static std::unique_ptr<test::TemporaryFolder> folder_;
     AreaCityStore store_{QUORREL_TEST_REFDB};
-    CorpIndex index_{*folder_ / "qrl_corp.db"};
+    std::optional<CorpIndex> index_;
 };
+test::SuiteSetUp IndexSearch::setUp_;
 std::unique_ptr<test::TemporaryFolder> IndexSearch::folder_;
 
 TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
@@ -199,7 +210,7 @@ TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
         RowFields row;
         row.RowName = Sj(c.name);
         row.RowAddress = Sj(c.address);
-        const RowReport report = SearchIndex(row, store_, index_);
+        const RowReport report = SearchIndex(row, store_, *index_);
         EXPECT_EQ(report.state, c.state);
         EXPECT_EQ(report.candidates, c.candidates);
         EXPECT_EQ(cp932::ToUtf8(report.note), c.note);
@@ -238,7 +249,7 @@ TEST_F(IndexSearch, NumberRowsTakeNameAndAddress) {
         RowFields row;
         row.RowCorpNo = c.number;
         row.RowName = Sj("名前");
-        const RowReport report = FetchFromIndex(row, index_);
+        const RowReport report = FetchFromIndex(row, *index_);
         EXPECT_EQ(report.state, c.state);
         EXPECT_EQ(cp932::ToUtf8(report.note), c.note);
         EXPECT_EQ(row.RowName, Sj(c.name));
