@@ -244,16 +244,16 @@ std::string FromUtf8(std::string_view utf8) {
     return FromUtf8(utf8, lost);
 }
 
-std::string FromUtf8(std::string_view utf8, bool& lost) {
+std::string FromUtf8(std::string_view utf8, bool& lost, std::string_view substitute) {
     std::string out;
     out.reserve(utf8.size());
     ConvertLeniently(
         Utf8ToCp932(),
         utf8,
         [&out](std::string_view cp932) { out.append(cp932); },
-        [&out, &lost, utf8](std::size_t pos) {
-            // A character without a cp932 form, or a malformed sequence: one "?" for it.
-            out += '?';
+        [&out, &lost, utf8, substitute](std::size_t pos) {
+            // A character without a cp932 form, or a malformed sequence: one substitute for it.
+            out += substitute;
             lost = true;
             return ReadUtf8(utf8, pos).length;
         });

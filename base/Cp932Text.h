@@ -33,8 +33,9 @@ std::string Trim(std::string_view text);
 std::string FromUtf8(std::string_view utf8);
 std::string ToUtf8(std::string_view text);
 // As FromUtf8; lost is set when a "?" took the place of something (a character without a cp932
-// form, or bytes that are not UTF-8) and left alone otherwise.
-std::string FromUtf8(std::string_view utf8, bool& lost);
+// form, or bytes that are not UTF-8) and left alone otherwise. With a substitute, that text takes
+// the place of the "?".
+std::string FromUtf8(std::string_view utf8, bool& lost, std::string_view substitute = "?");
 
 // Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsUtf8(std::string_view text);

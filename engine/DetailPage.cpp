@@ -25,8 +25,10 @@ const std::string& AddressLabel() {
 }
 
 // The value lines after the label line at index label, joined by single spaces. The last line of
-// the page is never a value line.
-std::string CollectValue(const std::vector<std::string>& lines, std::size_t label, const StopCheck& stop) {
+// the page is never a value line. lost: a character of the value has no cp932 form.
+std::string CollectValue(const std::vector<std::string>& lines, std::size_t label, const StopCheck& stop,
+                         bool& lost) {
+    lost = false;
     std::string value;
     for (std::size_t i = 1; i <= kMaxValueLines; ++i) {
         if (stop() || label + i + 1 >= lines.size())
@@ -34,7 +36,7 @@ std::string CollectValue(const std::vector<std::string>& lines, std::size_t labe
         const std::string& line = lines[label + i];
         if (TrimmedStartsWith(line, "</d") || TrimmedStartsWith(line, "<dt"))
             break;
-        const std::string piece = CleanLine(line);
+        const std::string piece = CleanLine(line, lost);
         if (piece.empty())
             continue;
         if (!value.empty())
@@ -47,21 +49,24 @@ std::string CollectValue(const std::vector<std::string>& lines, std::size_t labe
 } // namespace
 
 void ScanDetailPage(const std::vector<std::string>& lines, RowFields& row, const StopCheck& stop) {
+    bool nameLost = false;
+    bool addressLost = false;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (TrimmedStartsWith(lines[k], "<dt")) {
             // The whole line must read as the label: a label with its value on the same line is not
             // one.
             const std::string label = CleanLine(lines[k]);
             if (label == NameLabel()) {
-                row.RowName = CollectValue(lines, k, stop);
+                row.RowName = CollectValue(lines, k, stop, nameLost);
             } else if (label == AddressLabel()) {
-                row.RowAddress = CollectValue(lines, k, stop);
-                return;
+                row.RowAddress = CollectValue(lines, k, stop, addressLost);
+                break;
             }
         }
         if (stop())
-            return;
+            break;
     }
+    row.RowPageLossy = nameLost || addressLost;
 }
 
 SiteAnswer FetchDetailPage(RowFields& row, LookupContext& context) {

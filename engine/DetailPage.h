@@ -13,7 +13,8 @@
 namespace quorrel {
 
 // Reads the values under the labels "商号又は名称" (into RowName) and "本店又は主たる事務所の所在地"
-// (into RowAddress); the scan ends after the address.
+// (into RowAddress); the scan ends after the address. RowPageLossy tells whether a value read holds
+// a "?" for a character that cp932 cannot hold.
 void ScanDetailPage(const std::vector<std::string>& lines, RowFields& row, const StopCheck& stop);
 
 // Fetches the page of RowCorpNo and scans it; RowSourceUrl becomes the page's URL when the row then

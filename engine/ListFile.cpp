@@ -150,11 +150,14 @@ ListText ReadListFile(const std::filesystem::path& file, std::size_t maxLines) {
         if (text.starts_with(kUtf8Mark)) {
             text.remove_prefix(kUtf8Mark.size());
         }
-        for (std::string& line : SplitListLines(text)) {
+        for (const std::string& line : SplitListLines(text)) {
             bool lost = false;
-            list.lines.push_back(cp932::FromUtf8(line, lost));
+            std::string marked = cp932::FromUtf8(line, lost, kLostCharacter);
             if (lost) {
-                list.lossyLines.emplace(list.lines.size() - 1, std::move(line));
+                list.lines.push_back(cp932::ReplaceAll(marked, kLostCharacter, "?"));
+                list.lossyLines.emplace(list.lines.size() - 1, std::move(marked));
+            } else {
+                list.lines.push_back(std::move(marked));
             }
         }
     } else {
@@ -165,16 +168,6 @@ ListText ReadListFile(const std::filesystem::path& file, std::size_t maxLines) {
         list.lossyLines.erase(list.lossyLines.lower_bound(maxLines), list.lossyLines.end());
     }
     return list;
-}
-
-std::vector<bool> LossyFields(std::string_view utf8Line) {
-    std::vector<bool> lossy;
-    for (const std::string& field : SplitListFields(utf8Line)) {
-        bool lost = false;
-        cp932::FromUtf8(field, lost);
-        lossy.push_back(lost);
-    }
-    return lossy;
 }
 
 std::vector<std::string> SplitListFields(std::string_view line) {

@@ -23,12 +23,18 @@ public:
 // empty line.
 std::vector<std::string> SplitListLines(std::string_view text);
 
+// Stands for a character that a UTF-8 list lost on its way to cp932 (a character that cp932 cannot
+// hold, or bytes that are not UTF-8) in ListText::lossyLines. Unlike the "?" of ListText::lines, it
+// is none of the list's own characters: row preparation, which removes the list's "?", keeps it,
+// and a value is written with a "?" in its place. A lead byte with a byte that cannot follow it, which
+// no conversion yields; it neither separates fields nor is trimmed.
+inline constexpr std::string_view kLostCharacter = "\x81\x7F";
+
 // A list file as read: its lines in cp932, and what was noticed on the way.
 struct ListText {
     std::vector<std::string> lines;
     // The lines of a UTF-8 list in which a character without a cp932 form, or bytes that are not
-    // UTF-8, became "?", as they were read (UTF-8) and by index: LossyFields tells which of their
-    // cells lost something.
+    // UTF-8, became "?", by index: the line again with kLostCharacter where lines has that "?".
     std::map<std::size_t, std::string> lossyLines;
     // The line (counted from 1) in which a NUL byte ended the text; nothing after it is read. 0 when
     // the lines read hold none.
@@ -45,10 +51,6 @@ inline constexpr std::size_t kEncodingSampleBytes = 64 * 1024;
 // regular file: a pipe or a device could not be read again by the run.
 ListText ReadListFile(const std::filesystem::path& file,
                       std::size_t maxLines = std::numeric_limits<std::size_t>::max());
-
-// For a line of a UTF-8 list, as read: whether each of its fields (split as SplitListFields splits)
-// loses a character in the conversion to cp932.
-std::vector<bool> LossyFields(std::string_view utf8Line);
 
 // Splits one line into its fields (quoted fields, doubled quotes, a final comma adds an empty field,
 // an empty line has none).

@@ -22,6 +22,12 @@ std::string CleanLine(std::string_view line) {
     return cp932::Trim(StripTags(cp932::FromUtf8(cp932::Trim(line))));
 }
 
+std::string CleanLine(std::string_view line, bool& lost) {
+    // Tags hold nothing that is written: only the text between them is looked at for a loss.
+    cp932::FromUtf8(StripTags(cp932::Trim(line)), lost);
+    return CleanLine(line);
+}
+
 bool TrimmedStartsWith(std::string_view line, std::string_view start) {
     std::size_t first = 0;
     while (first < line.size() && static_cast<unsigned char>(line[first]) <= 32)

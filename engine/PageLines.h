@@ -19,6 +19,9 @@ std::vector<std::string> LoadPageLines(const std::filesystem::path& file);
 
 // Trims the line, decodes it from UTF-8 into cp932, removes its tags, trims again.
 std::string CleanLine(std::string_view line);
+// As CleanLine; lost is set when a character of the text (not of a tag) has no cp932 form and left
+// alone otherwise.
+std::string CleanLine(std::string_view line, bool& lost);
 
 // The trimmed line begins with start (compared exactly, ASCII).
 bool TrimmedStartsWith(std::string_view line, std::string_view start);

@@ -15,12 +15,17 @@ struct RowFields {
     std::string RowCity;      // city name cut from the address
     std::string RowCode;      // result slot of the code lookups (prefecture code, then city code)
     int RowTotal = 0;         // number of data rows of the run
-    // The cell lost a character when a UTF-8 list was converted to cp932 (a character cp932 cannot
-    // hold, or bytes that were not UTF-8, became "?", which row preparation then removed). A row whose
-    // name lost one is not searched. The address is searched as it is: its prefecture and city, the
-    // only parts that narrow the search, are names cp932 holds, and the name must still match whole.
-    bool RowNameLossy = false;
-    bool RowAddressLossy = false;
+    // A cell of a UTF-8 list that lost characters on its way to cp932 (a character cp932 cannot hold,
+    // or bytes that were not UTF-8): the value as it is written, with a "?" where each lost character
+    // stood; empty for a cell that lost none. The lookups see the value as row preparation leaves it,
+    // without those characters. A row whose name lost one is not searched. The address is searched all
+    // the same: its prefecture and city, the only parts that narrow the search, are names cp932 holds,
+    // and the name must still match whole.
+    std::string RowNameLost;
+    std::string RowAddressLost;
+    std::string RowCorpNoLost;
+    // A value read from the site's page holds a "?" for a character that cp932 cannot hold.
+    bool RowPageLossy = false;
 };
 
 } // namespace quorrel

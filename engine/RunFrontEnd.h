@@ -47,7 +47,7 @@ struct RunOutcome {
     RunEnd end = RunEnd::Normal;
     std::string message; // UTF-8, ready to show the user; empty for Normal
     // Rows that were not searched because their company name lost a character in the conversion of
-    // a UTF-8 list to cp932 (RowNameLossy); they are written with their list values.
+    // a UTF-8 list to cp932 (RowNameLost); they are written with their list values.
     int rowsNotSearched = 0;
     // The list line (counted from 1) in which a NUL byte ended the list's text, or 0.
     std::size_t nulLine = 0;

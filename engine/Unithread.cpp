@@ -68,18 +68,37 @@ void PrepareRow(const std::vector<std::string>& fields, const std::array<int, 3>
 
 void MarkLostCharacters(const ListText& list, std::size_t index, const std::array<int, 3>& cellCol,
                         RowFields& row) {
-    row.RowNameLossy = false;
-    row.RowAddressLossy = false;
+    row.RowNameLost.clear();
+    row.RowAddressLost.clear();
+    row.RowCorpNoLost.clear();
     const auto line = list.lossyLines.find(index);
     if (line == list.lossyLines.end())
         return;
-    // Split as the row itself was: the line trimmed first.
-    const std::vector<bool> lossy = LossyFields(cp932::Trim(line->second));
-    const auto lost = [&lossy](int column) {
-        return column >= 0 && static_cast<std::size_t>(column) < lossy.size() && lossy[column];
+    // Split and prepared as the row itself was, the line trimmed first: the marks of lost characters
+    // stand where the row has the "?" that preparation removed (or, in a number, turned into "-").
+    RowFields marked;
+    PrepareRow(SplitListFields(cp932::Trim(line->second)), cellCol, marked);
+    const auto written = [](const std::string& value) {
+        return cp932::Contains(value, kLostCharacter) ? cp932::ReplaceAll(value, kLostCharacter, "?")
+                                                      : std::string();
     };
-    row.RowNameLossy = lost(cellCol[0]);
-    row.RowAddressLossy = lost(cellCol[1]);
+    row.RowNameLost = written(marked.RowName);
+    row.RowAddressLost = written(marked.RowAddress);
+    row.RowCorpNoLost = written(marked.RowCorpNo);
+}
+
+bool WriteLostCharacters(RowFields& row, const RowFields& prepared) {
+    bool written = false;
+    const auto write = [&written](std::string& value, const std::string& before, const std::string& lost) {
+        if (!lost.empty() && value == before) {
+            value = lost;
+            written = true;
+        }
+    };
+    write(row.RowCorpNo, prepared.RowCorpNo, row.RowCorpNoLost);
+    write(row.RowName, prepared.RowName, row.RowNameLost);
+    write(row.RowAddress, prepared.RowAddress, row.RowAddressLost);
+    return written;
 }
 
 TMyThread::TMyThread(Dispatcher& dispatcher, RunFrontEnd& frontEnd, RunSettings settings)
@@ -155,11 +174,13 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
         row_.RowName.clear();
         row_.RowAddress.clear();
         row_.RowSourceUrl.clear();
+        row_.RowPageLossy = false;
 
         const auto fields = SplitListFields(cp932::Trim(lines[index]));
         if (!fields.empty()) {
             PrepareRow(fields, settings_.cellCol, row_);
             MarkLostCharacters(list, index, settings_.cellCol, row_);
+            const RowFields prepared = row_;
             RowReport rowReport;
             try {
                 rowReport = DispatchRow(*lookup);
@@ -176,6 +197,9 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
             if (outcome)
                 rowReport = {
                     LookupState::NotLookedUp, std::nullopt, cp932::FromUtf8("照会中の障害で実行が終了")};
+            if ((WriteLostCharacters(row_, prepared) || row_.RowPageLossy) &&
+                !cp932::Contains(rowReport.note, LostCharactersNote()))
+                rowReport.note = JoinNotes(rowReport.note, LostCharactersNote());
             ++stateCounts_[static_cast<std::size_t>(rowReport.state)];
             output.WriteRow(row_);
             if (report)
@@ -210,7 +234,7 @@ RowReport TMyThread::DispatchRow(RowLookup& lookup) {
     if (!row_.RowName.empty() && !row_.RowAddress.empty()) {
         // Searched without the character it lost, the name would be another company's, and could
         // bring that company's number; the row keeps its list values.
-        if (row_.RowNameLossy) {
+        if (!row_.RowNameLost.empty()) {
             ++rowsNotSearched_;
             return {LookupState::NotLookedUp, std::nullopt, kLossyName};
         }

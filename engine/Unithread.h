@@ -25,10 +25,17 @@ namespace quorrel {
 // empty.
 void PrepareRow(const std::vector<std::string>& fields, const std::array<int, 3>& cellCol, RowFields& row);
 
-// Sets RowNameLossy and RowAddressLossy for the line at index of list (a UTF-8 list whose cells lost
-// a character in the conversion to cp932).
+// Sets RowNameLost, RowAddressLost and RowCorpNoLost for the line at index of list: for a line of a
+// UTF-8 list that lost characters on its way to cp932, the cells prepared as PrepareRow prepares
+// them, with a "?" where each lost character stood, which preparation keeps while it removes the
+// list's own "?"; empty for a cell that lost none.
 void MarkLostCharacters(const ListText& list, std::size_t index, const std::array<int, 3>& cellCol,
                         RowFields& row);
+
+// After the lookup of a row: a value that lost characters and that the lookup left as row
+// preparation gave it (prepared: the row before the lookup) is written with its "?". True when a
+// value is.
+bool WriteLostCharacters(RowFields& row, const RowFields& prepared);
 
 class TMyThread : public WorkerThread, private LookupContext {
 public:
@@ -57,7 +64,7 @@ private:
     RunFrontEnd& frontEnd_;
     const RunSettings settings_;
     RowFields row_;
-    int rowsNotSearched_ = 0; // rows whose company name lost a character (RowNameLossy)
+    int rowsNotSearched_ = 0; // rows whose company name lost a character (RowNameLost)
     std::size_t nulLine_ = 0; // the list line that a NUL byte ended, or 0
     std::array<int, kLookupStateCount> stateCounts_{};
     std::string indexFullDate_; // offline: the index the rows were looked up in

@@ -45,7 +45,7 @@ NumberResult LookUpNumber(CorpIndex& index, std::string_view number) {
     if (!corporation->closeDate.empty())
         result.report.note = ClosedNote(*corporation);
     if (lossy)
-        result.report.note = JoinNotes(result.report.note, cp932::FromUtf8("cp932にない文字は?で出力"));
+        result.report.note = JoinNotes(result.report.note, LostCharactersNote());
     return result;
 }
 

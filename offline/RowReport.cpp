@@ -28,6 +28,11 @@ std::string ClosedNote(const Corporation& corporation) {
     return note;
 }
 
+const std::string& LostCharactersNote() {
+    static const std::string kNote = cp932::FromUtf8("cp932にない文字は?で出力");
+    return kNote;
+}
+
 std::string JoinNotes(const std::string& first, const std::string& second) {
     if (first.empty())
         return second;

@@ -34,6 +34,9 @@ struct RowReport {
 // "閉鎖 2020-03-31", then " 承継 " and the successor's number when there is one; cp932.
 std::string ClosedNote(const Corporation& corporation);
 
+// The note of a row whose written values hold a "?" for a character that cp932 cannot hold; cp932.
+const std::string& LostCharactersNote();
+
 // Joins two notes with "; " (either may be empty).
 std::string JoinNotes(const std::string& first, const std::string& second);
 

@@ -366,16 +366,37 @@ TEST_F(CliRun, ChecksBeforeARunAsTheWindowDoes) {
 
 TEST_F(CliRun, ANameThatLosesACharacterIsNotSearched) {
     // A UTF-8 list: 𠮷 has no cp932 form. Without it the first name would be another company's;
-    // the address of the second loses it too, and is searched all the same.
+    // the address of the second loses it too, and is searched all the same. Both are written with a
+    // "?" where it stood, and the report says so, as for the registered name of the third.
     const auto list = folder_ / "list.csv";
-    std::ofstream(list, std::ios::binary) << "会社名,住所\n株式会社あお𠮷ば商事,東京都千代田区丸の内\n"
-                                             "株式会社あおば商事,東京都𠮷田町\n";
-    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 0) << Stderr();
+    std::ofstream(list, std::ios::binary) << "会社名,住所,番号\n,,6100000003268\n"
+                                             "株式会社あお𠮷ば商事,東京都千代田区丸の内,\n"
+                                             "株式会社あおば商事,東京都𠮷田町,\n";
+    EXPECT_EQ(Run({"--name-col",
+                   "0",
+                   "--address-col",
+                   "1",
+                   "--number-col",
+                   "2",
+                   "--report",
+                   Path("report.csv"),
+                   list.string(),
+                   Path("out.csv")}),
+              0)
+        << Stderr();
     EXPECT_EQ(Output(),
-              kHeader +
-                  "\"\",\"株式会社あおば商事\",\"東京都千代田区丸の内\",\"\"\r\n"
-                  "\"2100000001011\",\"株式会社あおば商事\",\"東京都田町\",\"" +
+              kHeader + "\"6100000003268\",\"株式会社?川製作所\",\"大阪府大阪市北区 天満２丁目１番１号\",\"" +
+                  Url("6100000003268") +
+                  "\"\r\n"
+                  "\"\",\"株式会社あお?ば商事\",\"東京都千代田区丸の内\",\"\"\r\n"
+                  "\"2100000001011\",\"株式会社あおば商事\",\"東京都?田町\",\"" +
                   Url("2100000001011") + "\"\r\n");
+    EXPECT_EQ(Output("report.csv"),
+              "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
+              "\"2\",\"番号一致\",\"6100000003268\",\"\",\"cp932にない文字は?で出力\"\r\n"
+              "\"3\",\"対象外\",\"\",\"\",\"会社名にcp932で表せない文字があるため検索せず; "
+              "cp932にない文字は?で出力\"\r\n"
+              "\"4\",\"一致\",\"2100000001011\",\"\",\"cp932にない文字は?で出力\"\r\n");
     EXPECT_NE(Stderr().find("1 row was not searched"), std::string::npos) << Stderr();
     const std::string requests = Site().Requests();
     EXPECT_EQ(requests.find("kensaku-kekka"), requests.rfind("kensaku-kekka")) << "one search only";

@@ -212,6 +212,7 @@ protected:
              "101",
              "",
              "2020-03-31"},
+            {5, kMomo, "01", "株式会社桃平商店", "山形県", "鶴岡市", "𣗄代字桃平１２３番地", "06", "203"},
         };
         ASSERT_EQ(Run({"--import",
                        Zip("00_zenkoku_all_20261130.zip", lines).string(),
@@ -220,7 +221,8 @@ protected:
             << Stderr();
     }
 
-    // A UTF-8 list: every state, a blank line, a name cp932 cannot hold.
+    // A UTF-8 list: every state, a blank line, characters cp932 cannot hold in a name (not searched),
+    // an address (searched) and a name the number's lookup replaces.
     fs::path List() const {
         const auto file = folder_ / "list.csv";
         test::WriteBytes(file,
@@ -232,7 +234,9 @@ protected:
                          "かえで合資会社,京都府京都市北区紫野,\r\n" +
                              (",," + kAoba + "\r\n") + (",,1" + kAoba.substr(1) + "\r\n") +
                              "名前だけ,,\r\n"
-                             "株式会社𠮷野屋,東京都中央区,\r\n");
+                             "株式会社𠮷野屋,東京都中央区,\r\n"
+                             "株式会社桃平商店?,山形県鶴岡市𣗄代字桃平１２３番地,\r\n" +
+                             ("益子醬油株式会社,," + kAoba + "\r\n"));
         return file;
     }
 
@@ -261,13 +265,20 @@ protected:
                kAoba.substr(1) +
                "\",\"\",\"\",\"\"\r\n"
                "\"\",\"名前だけ\",\"\",\"\"\r\n"
-               "\"\",\"株式会社野屋\",\"東京都中央区\",\"\"\r\n";
+               "\"\",\"株式会社?野屋\",\"東京都中央区\",\"\"\r\n"
+               "\"" +
+               kMomo + "\",\"株式会社桃平商店\",\"山形県鶴岡市?代字桃平１２３番地\",\"" + Url(kMomo) +
+               "\"\r\n"
+               "\"" +
+               kAoba + "\",\"株式会社あおば商事\",\"東京都千代田区丸の内１丁目１番１号\",\"" + Url(kAoba) +
+               "\"\r\n";
     }
 
     static inline const std::string kAoba = CorporateNumber("000012050002");
     static inline const std::string kSakura1 = CorporateNumber("000012050003");
     static inline const std::string kSakura2 = CorporateNumber("000012050004");
     static inline const std::string kKaede = CorporateNumber("000012050005");
+    static inline const std::string kMomo = CorporateNumber("000012050006");
 };
 
 TEST_F(CliOffline, RunWritesTheOutputAndAReportOfEveryRow) {
@@ -305,9 +316,15 @@ TEST_F(CliOffline, RunWritesTheOutputAndAReportOfEveryRow) {
                   kAoba.substr(1) +
                   "\",\"0\",\"法人番号の検査用数字が合わない\"\r\n"
                   "\"9\",\"対象外\",\"\",\"\",\"会社名と住所、または法人番号がない\"\r\n"
-                  "\"10\",\"対象外\",\"\",\"\",\"会社名にcp932で表せない文字があるため検索せず\"\r\n");
+                  "\"10\",\"対象外\",\"\",\"\",\"会社名にcp932で表せない文字があるため検索せず; "
+                  "cp932にない文字は?で出力\"\r\n"
+                  "\"11\",\"一致\",\"" +
+                  kMomo +
+                  "\",\"1\",\"cp932にない文字は?で出力\"\r\n"
+                  "\"12\",\"番号一致\",\"" +
+                  kAoba + "\",\"1\",\"\"\r\n");
     for (const char* part :
-         {"一致 1件 / 一致（閉鎖） 1件 / 複数候補 1件 / 該当なし 1件 / 番号一致 1件 / 番号なし 1件 / 対象外 "
+         {"一致 2件 / 一致（閉鎖） 1件 / 複数候補 1件 / 該当なし 1件 / 番号一致 2件 / 番号なし 1件 / 対象外 "
           "2件",
           "出典：国税庁法人番号公表サイト（国税庁）（https://www.houjin-bangou.nta.go.jp/）",
           "国税庁の法人番号公表サイトのデータを加工して作成",

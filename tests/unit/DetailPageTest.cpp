@@ -97,6 +97,38 @@ TEST(DetailPage, LabelWithItsValueOnOneLineIsNoLabel) {
     EXPECT_EQ(Utf8(row.RowAddress), "リストの住所");
 }
 
+TEST(DetailPage, SaysWhenAValueHoldsACharacterCp932CannotHold) {
+    const struct {
+        const char* caseName;
+        std::vector<std::string> nameLines; // the value lines under the name label
+        std::string name;                   // as read
+        bool lossy;
+    } cases[] = {
+        {"InTheName", {"株式会社𠮷野屋"}, "株式会社?野屋", true},
+        {"InALaterLine", {"株式会社", "<span>益子醬油</span>"}, "株式会社 益子?油", true},
+        {"OnlyInATag", {"<span title=\"𠮷\">株式会社あおば</span>"}, "株式会社あおば", false},
+        {"TheSitesOwnQuestionMark", {"株式会社あおば?"}, "株式会社あおば?", false},
+        {"InAnOlderNameOnly",
+         {"株式会社𠮷野屋", "</dd>", "<dt>商号又は名称</dt>", "株式会社よしの"},
+         "株式会社よしの",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        std::vector<std::string> lines{"<dt>商号又は名称</dt>"};
+        lines.insert(lines.end(), c.nameLines.begin(), c.nameLines.end());
+        lines.insert(lines.end(),
+                     {"</dd>", "<dt>本店又は主たる事務所の所在地</dt>", "東京都中央区", "</dd>", "</html>"});
+        const auto row = Scan(lines);
+        EXPECT_EQ(Utf8(row.RowName), c.name);
+        EXPECT_EQ(row.RowPageLossy, c.lossy);
+    }
+    const auto address =
+        Scan({"<dt>本店又は主たる事務所の所在地</dt>", "山形県鶴岡市𣗄代", "</dd>", "</html>"});
+    EXPECT_EQ(Utf8(address.RowAddress), "山形県鶴岡市?代");
+    EXPECT_TRUE(address.RowPageLossy);
+}
+
 TEST(DetailPage, StopsWhenAskedTo) {
     int asked = 0;
     const auto row = Scan({"<dt>商号又は名称</dt>",

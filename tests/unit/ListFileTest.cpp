@@ -121,7 +121,8 @@ TEST_F(ListFileOnDisk, Utf8IsConvertedLineByLine) {
     const ListText broken = ReadListFile(Write("\xEF\xBB\xBF"
                                                "ok\na\xFF\n"));
     EXPECT_EQ(broken.lines, (Lines{"ok", "a?"}));
-    EXPECT_EQ(broken.lossyLines, (std::map<std::size_t, std::string>{{1, "a\xFF"}}));
+    EXPECT_EQ(broken.lossyLines,
+              (std::map<std::size_t, std::string>{{1, "a" + std::string(kLostCharacter)}}));
     // A mark alone is not ASCII text to keep: an ASCII file stays as it is.
     EXPECT_EQ(ReadLines(Write("\xEF\xBB\xBF")), Lines{});
 }
@@ -173,7 +174,9 @@ TEST_F(ListFileOnDisk, PreviewAndRunDecideTheEncodingOnTheSameFirstBytes) {
     ASSERT_GE(all.lines.size(), 3u);
     EXPECT_EQ(all.lines[0], preview[0]);
     EXPECT_EQ(all.lines.back(), "?e,3");
-    EXPECT_EQ(all.lossyLines, (std::map<std::size_t, std::string>{{all.lines.size() - 1, "\x83\x65,3"}}));
+    EXPECT_EQ(
+        all.lossyLines,
+        (std::map<std::size_t, std::string>{{all.lines.size() - 1, std::string(kLostCharacter) + "e,3"}}));
 
     // The same cp932 line within the first bytes: both reads keep the bytes as they are.
     const auto early = Write("\x83\x65,3\n東京,1\n");
@@ -221,32 +224,6 @@ TEST_F(ListFileOnDisk, PipesAndDevicesAreRefusedWithoutWaiting) {
         }
     }
 }
-
-struct LossyCase {
-    const char* name;
-    const char* line; // UTF-8, or broken
-    std::vector<bool> lossy;
-};
-
-void PrintTo(const LossyCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class LossyFieldsCase : public testing::TestWithParam<LossyCase> {};
-
-TEST_P(LossyFieldsCase, TellsWhichCellsLoseACharacter) {
-    EXPECT_EQ(LossyFields(GetParam().line), GetParam().lossy) << GetParam().line;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LossyFieldsCase,
-    testing::Values(
-        LossyCase{"NameOutsideCp932", "株式会社あお𠮷ば商事,東京都千代田区,1", {true, false, false}},
-        LossyCase{"AddressOutsideCp932", "あおば,東京都𠮷野町", {false, true}},
-        LossyCase{"QuotedCommaStaysInItsCell", "\"a,😀\",b\xFF,c", {true, true, false}},
-        LossyCase{"IbmKanjiIsInCp932", "株式会社あおば,髙島屋", {false, false}},
-        LossyCase{"EmptyLine", "", {}}),
-    testing::PrintToStringParamName());
 
 TEST_F(ListFileOnDisk, OpeningFailuresSayWhichFileAndWhy) {
     const auto expectError = [](const std::filesystem::path& file, const std::string& why) {
