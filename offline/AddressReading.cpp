@@ -127,6 +127,15 @@ std::optional<Municipalities::CityMatch> FindMunicipality(const Municipalities& 
     return match;
 }
 
+// The municipality at the front of the text within a prefecture, or a ward of it written without its
+// designated city.
+std::optional<Municipalities::CityMatch> FindInPrefecture(const Municipalities& municipalities,
+                                                          std::u32string_view text, int prefectureCode) {
+    if (auto match = FindMunicipality(municipalities, text, prefectureCode))
+        return match;
+    return municipalities.MatchWard(text, prefectureCode);
+}
+
 std::string TrimmedEnd(std::string_view text) {
     const std::vector<TextCharacter> characters = Characters(text);
     std::size_t end = text.size();
@@ -147,9 +156,7 @@ AddressReading ReadAddress(std::string_view utf8, const Municipalities& municipa
     if (const auto prefecture = municipalities.MatchPrefecture(key.substr(at))) {
         reading.prefectureCode = prefecture->code;
         at += prefecture->length;
-        city = FindMunicipality(municipalities, key.substr(at), prefecture->code);
-        if (!city)
-            city = municipalities.MatchWard(key.substr(at), prefecture->code);
+        city = FindInPrefecture(municipalities, key.substr(at), prefecture->code);
     } else {
         // No prefecture: the municipality in every prefecture, unless the prefecture is written
         // without its 都, 府 or 県 (東京港区) and a municipality of it follows; of the two readings the
@@ -157,7 +164,7 @@ AddressReading ReadAddress(std::string_view utf8, const Municipalities& municipa
         city = FindMunicipality(municipalities, key.substr(at), std::nullopt);
         if (const auto prefecture = municipalities.MatchPrefectureShortName(key.substr(at))) {
             auto inPrefecture =
-                FindMunicipality(municipalities, key.substr(at + prefecture->length), prefecture->code);
+                FindInPrefecture(municipalities, key.substr(at + prefecture->length), prefecture->code);
             if (inPrefecture && (!city || prefecture->length + inPrefecture->length > city->length)) {
                 reading.prefectureCode = prefecture->code;
                 at += prefecture->length;

@@ -17,7 +17,7 @@ namespace quorrel {
 enum class AreaScope {
     Anywhere,   // nothing read
     Prefecture, // the prefecture only: no municipality written, or one that is no current one
-    Cities,     // the municipalities (or wards) in cities
+    Cities,     // the municipalities or wards listed in `cities`
 };
 
 struct AddressReading {

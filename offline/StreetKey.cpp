@@ -202,7 +202,9 @@ void ReadTown(std::u32string_view text, StreetKey& key) {
             at = end;
             continue;
         }
-        if (text[at] != U' ')
+        // Sapporo's towns are written with and without the 条 of their number (北1条西 = 北1西).
+        const bool afterNumber = text[at] == U'条' && !town.empty() && IsDigit(town.back());
+        if (text[at] != U' ' && !afterNumber)
             town += text[at];
         ++at;
     }

@@ -11,7 +11,8 @@ namespace quorrel {
 
 struct StreetKey {
     // The town (大字) and the 小字 written after 字, each NFKC, folded as place names are, with kanji
-    // numerals as digits (一番町 = 1番町, 北一条西 = 北1条西) and without spaces, 大字 and 字.
+    // numerals as digits (一番町 = 1番町, 北一条西 = 北1条西 = 北1西), without spaces, 大字 and 字, and
+    // without the way to a Kyoto town (烏丸通御池下る虎屋町 = 虎屋町).
     std::string town;
     std::string subTown;
     // The numbers after the town in order: 丁目, 番 (or 番地), 号 …; what follows them (building,

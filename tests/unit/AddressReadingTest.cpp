@@ -162,9 +162,10 @@ TEST(AddressReading, WithoutAPrefectureFindsTheMunicipalityInEveryPrefecture) {
         {"府中市寿町1-1", 0, {{13, 206}, {34, 208}}, "府中市", "寿町1-1"},
         // Tokyo's 北区, not the wards of that name that designated cities have.
         {"北区赤羽1-1", 13, {{13, 117}}, "北区", "赤羽1-1"},
-        // The prefecture without 都 or 府, when a municipality of it follows; 京都市 is the city.
+        // The prefecture without 都 or 府, when a municipality (or a ward) of it follows; 京都市 is the city.
         {"東京港区芝公園4-2-8", 13, {{13, 103}}, "港区", "芝公園4-2-8"},
         {"京都市中京区寺町通1", 26, {{26, 104}}, "京都市中京区", "寺町通1"},
+        {"大阪北区梅田1-1", 27, {{27, 127}, {27, 146}}, "北区", "梅田1-1"},
         // Nothing read: the whole text is left.
         {"丸の内1-1", 0, {}, "", "丸の内1-1"},
         {"田無市本町1-1", 0, {}, "", "田無市本町1-1"},
