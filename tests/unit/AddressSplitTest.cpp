@@ -32,6 +32,8 @@ const AddressCase kAddresses[] = {
     {"TokyoWard", "東京都千代田区丸の内１－１", "東京都", "千代田区", "13", "101"},
     {"WardBeforeCity", "北海道札幌市中央区北一条", "北海道", "札幌市中央区", "01", "101"},
     {"SuffixAtTheFourthCharacter", "神奈川県横浜市西区", "神奈川県", "横浜市西区", "14", "103"},
+    {"WardFormedIn2024", "静岡県浜松市中央区元城町１０３－２", "静岡県", "浜松市中央区", "22", "138"},
+    {"WardAbolishedIn2024LeavesThePrefecture", "静岡県浜松市中区元城町", "静岡県", "浜松市中区", "22", ""},
     {"CityNamedLikeItsPrefecture", "京都府京都市", "京都府", "京都市", "26", "100"},
     {"FirstTownMarkEndsTheCity", "北海道石狩郡当別町太美町", "北海道", "石狩郡当別町", "01", "303"},
     {"IslandVillage", "東京都三宅島三宅村阿古", "東京都", "三宅島三宅村", "13", "381"},

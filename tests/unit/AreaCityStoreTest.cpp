@@ -95,6 +95,12 @@ TEST(AreaCityStoreRealData, CityCodes) {
         {"Town", "北海道", "当別町", 303},
         {"TownWithItsDistrict", "北海道", "石狩郡当別町", 303}, // the postal form, with its district
         {"IslandVillage", "東京都", "三宅島三宅村", 381},
+        {"TownInAnOlderFormWithItsDistrict", "福岡県", "糟屋郡須惠町", 344},
+        {"TownWithItsDistrictInItsOwnForm", "福岡県", "糟屋郡須恵町", 344},
+        {"TownInAnOlderFormAlone", "福岡県", "須惠町", 344},
+        {"WardFormedIn2024", "静岡県", "浜松市中央区", 138},
+        {"WardKeptItsNameUnderANewCode", "静岡県", "浜松市天竜区", 140},
+        {"WardAbolishedIn2024", "静岡県", "浜松市中区", std::nullopt},
         {"YokohamaWard", "神奈川県", "横浜市西区", 103},
         {"OsakaWard", "大阪府", "大阪市北区", 127},
         {"CityOfAnotherPrefecture", "大阪府", "千代田区", std::nullopt},
@@ -121,6 +127,7 @@ TEST(AreaCityStoreRealData, CityCodesWithinTakeNamesakesAndWards) {
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("泊村")), (std::vector<int>{403, 696}));
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("札幌市")),
               (std::vector<int>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
+    EXPECT_EQ(store.CityCodesWithin(Sj("静岡県"), Sj("浜松市")), (std::vector<int>{130, 138, 139, 140}));
     EXPECT_EQ(store.CityCodesWithin(Sj("東京都"), Sj("千代田区")), (std::vector<int>{101}));
     EXPECT_EQ(store.CityCodesWithin(Sj("北海道"), Sj("千代田区")), std::vector<int>{});
     EXPECT_EQ(store.CityCodesWithin(Sj("神奈川県"), Sj("横浜市西区")), (std::vector<int>{103}));
