@@ -37,6 +37,8 @@ void ImportThread::Execute() {
         // ImportFailed, and anything else that went wrong: the index is as it was either way.
         outcome.end = ImportOutcome::End::Failed;
         outcome.message = failure.what();
+    } catch (...) {
+        outcome.end = ImportOutcome::End::Failed;
     }
     Post([finished = finished_, outcome = std::move(outcome)] { finished(outcome); });
 }

@@ -6,6 +6,7 @@
 #include "app/ImportThread.h"
 #include "app/IniFile.h"
 #include "app/NativePath.h"
+#include "app/QuorrelApplication.h"
 #include "app/SiteCookieBrowser.h"
 #include "base/Cp932Text.h"
 #include "desktop/Vistaaltfixunit.h"
@@ -138,12 +139,15 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
     for (int column = 0; column < ui_->sGrid->columnCount(); ++column)
         SetCellText(column, 0, QString());
 
-    connect(ui_->btnSelFile, &QPushButton::clicked, this, &TFrmMain::btnSelFileClick);
+    // Every handler runs under ShowingExceptions, the edge between the window's code and Qt's loop.
+    connect(ui_->btnSelFile, &QPushButton::clicked, this, GuardedSlot(this, &TFrmMain::btnSelFileClick));
     // Like the check box's click event, this also runs when the settings change the state.
-    connect(ui_->chkRowHeader, &QCheckBox::toggled, this, &TFrmMain::chkRowHeaderClick);
-    connect(ui_->btnAction, &QPushButton::clicked, this, &TFrmMain::btnActionClick);
-    connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(false); });
-    connect(ui_->btnImport, &QPushButton::clicked, this, &TFrmMain::btnImportClick);
+    connect(ui_->chkRowHeader, &QCheckBox::toggled, this, GuardedSlot(this, &TFrmMain::chkRowHeaderClick));
+    connect(ui_->btnAction, &QPushButton::clicked, this, GuardedSlot(this, &TFrmMain::btnActionClick));
+    connect(ui_->btnCancel, &QPushButton::clicked, this, [this] {
+        ShowingExceptions([this] { btnCancelClick(false); });
+    });
+    connect(ui_->btnImport, &QPushButton::clicked, this, GuardedSlot(this, &TFrmMain::btnImportClick));
 
     FormCreate();
 }
@@ -184,7 +188,7 @@ void TFrmMain::FormCreate() {
 
 bool TFrmMain::event(QEvent* event) {
     if (event->type() == UM_STARTUP) {
-        DeferredStartup();
+        ShowingExceptions([this] { DeferredStartup(); });
         return true;
     }
     return QWidget::event(event);
@@ -236,7 +240,7 @@ void TFrmMain::SaveSettings() {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    FormCloseQuery(event);
+    ShowingExceptions([this, event] { FormCloseQuery(event); });
 }
 
 void TFrmMain::SetControlMode(TControlMode mode) {
@@ -364,16 +368,20 @@ void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TFrmMain::dropEvent(QDropEvent* event) {
+    ShowingExceptions([this, event] { FilesDropped(*event); });
+}
+
+void TFrmMain::FilesDropped(QDropEvent& event) {
     if (!acceptDrops())
         return;
     activateWindow();
     raise();
     QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
+    for (const QUrl& url : event.mimeData()->urls())
         paths << url.toLocalFile();
     const QString path = paths.value(0);
     ui_->txtFileName->clear();
-    event->acceptProposedAction();
+    event.acceptProposedAction();
     if (!path.isEmpty() && path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
         OpenListFile(path);
         return;
@@ -390,21 +398,23 @@ void TFrmMain::dropEvent(QDropEvent* event) {
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched == ui_->sGrid) {
-        if (sGridKeyDown(*static_cast<QKeyEvent*>(event)))
-            return true;
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (watched == ui_->sGrid->horizontalHeader()->viewport()) {
-            // After the header has finished its own handling, such as a column resize.
-            sGridMouseUp(mouse->position().toPoint());
-        } else if (auto* label = qobject_cast<QLabel*>(watched);
-                   label && mouse->button() == Qt::LeftButton &&
-                   label->rect().contains(mouse->position().toPoint())) {
-            lblCellTextClick(label);
+    bool handled = false;
+    ShowingExceptions([&] {
+        if (event->type() == QEvent::KeyPress && watched == ui_->sGrid) {
+            handled = sGridKeyDown(*static_cast<QKeyEvent*>(event));
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (watched == ui_->sGrid->horizontalHeader()->viewport()) {
+                // After the header has finished its own handling, such as a column resize.
+                sGridMouseUp(mouse->position().toPoint());
+            } else if (auto* label = qobject_cast<QLabel*>(watched);
+                       label && mouse->button() == Qt::LeftButton &&
+                       label->rect().contains(mouse->position().toPoint())) {
+                lblCellTextClick(label);
+            }
         }
-    }
-    return QWidget::eventFilter(watched, event);
+    });
+    return handled || QWidget::eventFilter(watched, event);
 }
 
 void TFrmMain::lblCellTextClick(QObject* label) {

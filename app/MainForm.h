@@ -132,6 +132,8 @@ private:
     void SaveSettings();
     void TerminateApplication();
 
+    // A drop that the window takes: a list file, or the register's bulk files to import.
+    void FilesDropped(QDropEvent& event);
     void btnSelFileClick();
     void chkRowHeaderClick();
     // SetControlMode(cmReady), and no start while the only line of the list is its header.

@@ -6,6 +6,7 @@
 #include "app/ImportThread.h"
 #include "app/MainForm.h"
 #include "app/NativePath.h"
+#include "app/QuorrelApplication.h"
 #include "app/RunCompletion.h"
 #include "app/SiteCookieBrowser.h"
 #include "base/Cp932Text.h"
@@ -131,8 +132,12 @@ void TFrmMain::btnActionClick() {
         connect(webBrowser.get(),
                 &SiteCookieBrowser::documentComplete,
                 this,
-                &TFrmMain::webBrowserDocumentComplete);
-        connect(webBrowser.get(), &SiteCookieBrowser::loadFailed, this, &TFrmMain::webBrowserLoadFailed);
+                [this](const QUrl& url, const QString& cookieText) {
+                    ShowingExceptions([&] { webBrowserDocumentComplete(url, cookieText); });
+                });
+        connect(webBrowser.get(), &SiteCookieBrowser::loadFailed, this, [this](const QUrl& url) {
+            ShowingExceptions([&] { webBrowserLoadFailed(url); });
+        });
     }
     run_.waitingForCookie = true;
     webBrowser->Navigate(SiteCookieBrowser::CookiePageUrl(site.baseUrl));

@@ -11,9 +11,9 @@ namespace quorrel {
 
 class QtDispatcher : public Dispatcher {
 public:
-    // context: an object living on the window's thread, usually the window itself. It must outlive
-    // every run that dispatches through it; Qt drops steps still queued for an object that is
-    // destroyed.
+    // context: an object living on the window's thread, usually the window itself. Qt drops the
+    // steps still queued for it when it is destroyed: a worker waiting in Synchronize is then
+    // released with StepDropped, and a posted step never runs.
     explicit QtDispatcher(QObject& context) : context_(context) {}
 
     void Dispatch(std::function<void()> step) override;

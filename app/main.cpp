@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
         if (const QString list = qEnvironmentVariable("QUORREL_OPEN_LIST"); !list.isEmpty()) {
             // Queued behind the window's own start-up message, which loads the settings first.
             QMetaObject::invokeMethod(
-                &FrmMain, [&FrmMain, list] { FrmMain.OpenListFile(list); }, Qt::QueuedConnection);
+                &FrmMain,
+                [&FrmMain, list] { quorrel::ShowingExceptions([&] { FrmMain.OpenListFile(list); }); },
+                Qt::QueuedConnection);
         }
         if (qEnvironmentVariableIntValue("QUORREL_BENCH_STARTUP") == 1) {
             // Queued behind the window's own start-up message.

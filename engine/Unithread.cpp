@@ -124,8 +124,12 @@ void TMyThread::Execute() {
         outcome = {RunEnd::ReferenceDatabaseFailed, error.what()};
     } catch (const IndexError& error) {
         outcome = {RunEnd::IndexFailed, error.what()};
+    } catch (const StepDropped&) {
+        // Nobody runs the front end's steps any more: the run stops as if told to.
     } catch (const std::exception& error) {
         outcome = {RunEnd::Failed, error.what()};
+    } catch (...) {
+        outcome = {RunEnd::Failed, "The run failed for a reason that was not given."};
     }
     outcome.rowsNotSearched = rowsNotSearched_;
     outcome.nulLine = nulLine_;

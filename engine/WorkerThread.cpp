@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <future>
+#include <memory>
 #include <utility>
 
 namespace quorrel {
@@ -36,19 +37,53 @@ bool WorkerThread::Finished() const {
     return finished_;
 }
 
-void WorkerThread::Synchronize(const std::function<void()>& step) {
-    std::promise<void> done;
-    auto result = done.get_future();
-    // The worker blocks below until the step has run, so the references stay valid.
-    dispatcher_.Dispatch([&step, &done] {
+namespace {
+
+// One step handed over by Synchronize, shared by the copies of the queued call. Whoever ends it
+// releases the waiting worker: the step's run, or the destruction of the last copy of a call that
+// the front end dropped without running it.
+class HandOver {
+public:
+    explicit HandOver(const std::function<void()>& step) : step_(step) {}
+    ~HandOver() {
+        if (!ended_)
+            done_.set_exception(std::make_exception_ptr(StepDropped()));
+    }
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+
+    std::future<void> Result() { return done_.get_future(); }
+    void Run() {
+        if (ended_)
+            return;
+        ended_ = true;
         try {
-            step();
-            done.set_value();
+            step_();
+            done_.set_value();
         } catch (...) {
-            done.set_exception(std::current_exception());
+            done_.set_exception(std::current_exception());
         }
-    });
-    result.get();
+    }
+
+private:
+    const std::function<void()>& step_; // the worker waits until the hand-over ends
+    std::promise<void> done_;
+    bool ended_ = false;
+};
+
+} // namespace
+
+void WorkerThread::Synchronize(const std::function<void()>& step) {
+    auto handOver = std::make_shared<HandOver>(step);
+    auto result = handOver->Result();
+    // Only the queued call holds the hand-over from here on, so that dropping it ends the wait.
+    dispatcher_.Dispatch([handOver = std::move(handOver)] { handOver->Run(); });
+    try {
+        result.get();
+    } catch (const StepDropped&) {
+        Terminate();
+        throw;
+    }
 }
 
 void WorkerThread::Post(std::function<void()> step) {

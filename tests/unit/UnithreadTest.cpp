@@ -149,5 +149,22 @@ TEST_F(WorkerRun, DatabaseErrorOfALookupEndsTheRunAfterWritingTheRow) {
     EXPECT_EQ(Output(), kHeader + "\"\",\"あおば\",\"大阪市北区梅田１丁目\",\"\"\r\n");
 }
 
+// The front end is gone before the run ends (its steps are dropped unrun): the worker stops after the
+// row in progress instead of waiting for ever, and leaves no scratch file behind.
+TEST_F(WorkerRun, AFrontEndThatDropsItsStepsStopsTheRun) {
+    WriteList("名前,住所\na\nb\nc\n");
+    frontEnd_ = std::make_unique<RecordingFrontEnd>(folder_ / "missing.db");
+    struct : Dispatcher {
+        void Dispatch(std::function<void()> step) override { step = nullptr; }
+    } gone;
+    TMyThread worker(gone, *frontEnd_, settings_);
+    worker.Start();
+    worker.WaitFor();
+    EXPECT_TRUE(worker.Terminated());
+    EXPECT_FALSE(frontEnd_->outcome.has_value());
+    EXPECT_EQ(Output(), kHeader); // BeginProgress was dropped: no row was looked up
+    EXPECT_FALSE(fs::exists(folder_ / "tmp.dat"));
+}
+
 } // namespace
 } // namespace quorrel

@@ -106,5 +106,29 @@ TEST(WorkerThread, PostedLastStepMayDestroyTheWorker) {
     EXPECT_TRUE(destroyed);
 }
 
+// A front end that is gone: every step handed to it is destroyed without being run.
+class DroppingDispatcher : public Dispatcher {
+public:
+    void Dispatch(std::function<void()> step) override { step = nullptr; }
+};
+
+TEST(WorkerThread, AStepDroppedUnrunEndsTheWaitWithAStop) {
+    DroppingDispatcher dispatcher;
+    bool stepRan = false;
+    bool dropped = false;
+    ScriptedWorker worker(dispatcher, [&](ScriptedWorker& self) {
+        try {
+            self.Synchronize([&] { stepRan = true; });
+        } catch (const StepDropped&) {
+            dropped = true;
+        }
+    });
+    worker.Start();
+    worker.WaitFor(); // returns only when the worker is no longer waiting
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(stepRan);
+    EXPECT_TRUE(worker.Terminated());
+}
+
 } // namespace
 } // namespace quorrel

@@ -1,14 +1,19 @@
-// The hand-over of the worker's steps to the window's thread, through the worker thread base.
+// The hand-over of the worker's steps to the window's thread, through the worker thread base, and
+// the edge at which a step's exception is shown.
 
 #include "app/QtDispatcher.h"
 
 #include "engine/WorkerThread.h"
+#include "tests/window/WindowDriver.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quorrel;
@@ -43,6 +48,16 @@ protected:
     }
 };
 
+// Synchronize of a worker run on the calling thread.
+class Synchronizer : public WorkerThread {
+public:
+    using WorkerThread::WorkerThread;
+    void Run(const std::function<void()>& step) { Synchronize(step); }
+
+protected:
+    void Execute() override {}
+};
+
 } // namespace
 
 class QtDispatcherTest : public QObject {
@@ -65,6 +80,42 @@ private slots:
         for (QThread* thread : worker.stepThreads)
             QCOMPARE(thread, QCoreApplication::instance()->thread());
         QCOMPARE(worker.caught, std::string("the database is locked"));
+    }
+
+    // The window destroyed while a step waits in its queue: Qt drops the step, and the worker that
+    // waits for it is released with a stop instead of waiting for ever.
+    void aStepDroppedWithItsContextReleasesTheWorker() {
+        auto window = std::make_unique<QObject>();
+        QtDispatcher dispatcher(*window);
+        std::atomic_bool stepRan{false};
+        std::atomic_bool dropped{false};
+        std::thread worker([&] {
+            try {
+                Synchronizer(dispatcher).Run([&] { stepRan = true; });
+            } catch (const StepDropped&) {
+                dropped = true;
+            }
+        });
+        QTest::qSleep(100); // the step is queued by now; the event loop has not turned
+        window.reset();
+        worker.join();
+        QVERIFY(dropped);
+        QVERIFY(!stepRan);
+    }
+
+    // A posted step that throws is shown by the application's exception display; the loop goes on.
+    void aPostedStepThatThrowsIsShown() {
+        QObject window;
+        QtDispatcher dispatcher(window);
+        test::ScriptedDialogs dialogs;
+        AppDialogs::Replace(&dialogs);
+        bool later = false;
+        dispatcher.Dispatch([] { throw std::runtime_error("the settings file cannot be written"); });
+        dispatcher.Dispatch([&] { later = true; });
+        QTRY_VERIFY(later);
+        AppDialogs::Replace(nullptr);
+        QCOMPARE(dialogs.Texts(), QStringList{"the settings file cannot be written"});
+        QCOMPARE(dialogs.messages[0].icon, QMessageBox::Critical);
     }
 
     void stepsDispatchedFromAnyThreadKeepTheirOrder() {
