@@ -1,5 +1,6 @@
 #include "app/ImportThread.h"
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -7,6 +8,7 @@ namespace quorrel {
 
 namespace {
 
+// The bar moves smoothly at ten reports a second; more would only fill the window's queue.
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 
 } // namespace
@@ -28,7 +30,10 @@ void ImportThread::Execute() {
         outcome.info = ImportBulkFiles(
             files_,
             indexFile_,
-            [this](const ImportProgress& progress) { Report(progress); },
+            Throttled(ImportProgressThrottle::Every(kReportInterval),
+                      [this](const ImportProgress& progress) {
+                          Post([progressed = progressed_, progress] { progressed(progress); });
+                      }),
             [this] { return Terminated(); });
     } catch (const ImportRefused& refusal) {
         outcome.end = ImportOutcome::End::Refused;
@@ -41,19 +46,6 @@ void ImportThread::Execute() {
         outcome.end = ImportOutcome::End::Failed;
     }
     Post([finished = finished_, outcome = std::move(outcome)] { finished(outcome); });
-}
-
-void ImportThread::Report(const ImportProgress& progress) {
-    // The bar moves smoothly at ten reports a second; more would only fill the window's queue. A new
-    // file or step, and the end of a file, are always shown.
-    const auto now = std::chrono::steady_clock::now();
-    const bool newStage = progress.step != shown_.step || progress.file != shown_.file;
-    const bool fileRead = progress.done == progress.total && progress.done != shown_.done;
-    if (!newStage && !fileRead && now - shownAt_ < kReportInterval)
-        return;
-    shown_ = progress;
-    shownAt_ = now;
-    Post([progressed = progressed_, progress] { progressed(progress); });
 }
 
 } // namespace quorrel

@@ -7,7 +7,6 @@
 #include "engine/WorkerThread.h"
 #include "offline/BulkImport.h"
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,14 +39,10 @@ protected:
     void Execute() override;
 
 private:
-    void Report(const ImportProgress& progress);
-
     const std::vector<std::filesystem::path> files_;
     const std::filesystem::path indexFile_;
     const std::function<void(const ImportProgress&)> progressed_;
     const std::function<void(const ImportOutcome&)> finished_;
-    ImportProgress shown_;
-    std::chrono::steady_clock::time_point shownAt_{};
 };
 
 } // namespace quorrel

@@ -71,9 +71,8 @@ QString ImportStatusText(const ImportProgress& progress) {
         QString text = QStringLiteral("データ取込中 ");
         if (progress.files > 1)
             text += QStringLiteral("(%1/%2) ").arg(progress.file).arg(progress.files);
-        const auto percent = progress.total > 0 ? progress.done * 100 / progress.total : 0;
         return text + QStringLiteral("%1% %2件")
-                          .arg(percent)
+                          .arg(FilePercent(progress))
                           .arg(GroupedCount(static_cast<std::int64_t>(progress.rows)));
     }
     case ImportProgress::Step::Indexing:
@@ -82,14 +81,6 @@ QString ImportStatusText(const ImportProgress& progress) {
         return QStringLiteral("索引を保存中...");
     }
     return QString();
-}
-
-int ImportPermille(const ImportProgress& progress) {
-    if (progress.step != ImportProgress::Step::Reading || progress.files == 0 || progress.file == 0)
-        return -1;
-    const std::uint64_t ofFile =
-        progress.total > 0 ? std::min<std::uint64_t>(progress.done * 1000 / progress.total, 1000) : 0;
-    return static_cast<int>(((progress.file - 1) * 1000 + ofFile) / progress.files);
 }
 
 QString ImportDoneText(const IndexInfo& info) {

@@ -43,10 +43,8 @@ QString DataSourceText();
 // 5700000 -> "5,700,000"
 QString GroupedCount(std::int64_t count);
 
-// The status line during an import, and where its progress bar stands in thousandths (-1 while the
-// step has no measure: the bar then shows that work goes on).
+// The status line during an import.
 QString ImportStatusText(const ImportProgress& progress);
-int ImportPermille(const ImportProgress& progress);
 
 // The message at the end of an import that was not cancelled.
 QString ImportDoneText(const IndexInfo& info);

@@ -17,38 +17,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// "Reading (1/2) 00_zenkoku_all_20261130.zip 45% 1,234,567 lines"
+std::string ImportProgressText(const ImportProgress& progress) {
+    switch (progress.step) {
+    case ImportProgress::Step::Reading:
+        return "Reading (" + std::to_string(progress.file) + "/" + std::to_string(progress.files) + ") " +
+               progress.fileName + " " + std::to_string(FilePercent(progress)) + "% " +
+               GroupedDigits(progress.rows) + " lines";
+    case ImportProgress::Step::Indexing:
+        return "Indexing the names... " + GroupedDigits(progress.rows) + " lines";
+    case ImportProgress::Step::Saving:
+        return "Saving the index...";
+    }
+    return {};
+}
+
 // Progress of an import on stderr: redrawn in place on a terminal (at most ten times a second),
 // otherwise a line at each tenth of a file and at each step.
 class ImportProgressView {
 public:
-    ImportProgressView() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+    ImportProgressView()
+        : terminal_(::isatty(STDERR_FILENO) == 1),
+          throttle_(terminal_ ? ImportProgressThrottle::Every(std::chrono::milliseconds(100))
+                              : ImportProgressThrottle::ByTenths()) {}
 
     void Show(const ImportProgress& progress) {
-        const int percent = progress.total > 0 ? static_cast<int>(progress.done * 100 / progress.total) : 0;
-        const auto now = Clock::now();
-        const bool newStage = progress.step != step_ || progress.file != file_;
-        if (terminal_ ? !newStage && now - shownAt_ < std::chrono::milliseconds(100)
-                      : !newStage && percent / 10 == percent_ / 10)
+        if (!throttle_.Due(progress))
             return;
-        step_ = progress.step;
-        file_ = progress.file;
-        percent_ = percent;
-        shownAt_ = now;
-
-        std::string text;
-        switch (progress.step) {
-        case ImportProgress::Step::Reading:
-            text = "法人番号データの取り込み中 (" + std::to_string(progress.file) + "/" +
-                   std::to_string(progress.files) + ") " + progress.fileName + " " + std::to_string(percent) +
-                   "% " + GroupedDigits(progress.rows) + "件";
-            break;
-        case ImportProgress::Step::Indexing:
-            text = "名称の索引を作成中... " + GroupedDigits(progress.rows) + "件";
-            break;
-        case ImportProgress::Step::Saving:
-            text = "索引を保存中...";
-            break;
-        }
+        const std::string text = ImportProgressText(progress);
         if (terminal_)
             std::cerr << '\r' << text << "\x1b[K" << std::flush;
         else
@@ -64,11 +60,8 @@ public:
 
 private:
     bool terminal_;
+    ImportProgressThrottle throttle_;
     bool shown_ = false;
-    ImportProgress::Step step_ = ImportProgress::Step::Reading;
-    std::size_t file_ = 0;
-    int percent_ = -1;
-    Clock::time_point shownAt_;
 };
 
 void PrintInfo(std::ostream& out, const IndexInfo& info) {

@@ -6,6 +6,7 @@
 #include "engine/OutputFile.h"
 #include "engine/ReportFile.h"
 #include "engine/SiteLookup.h"
+#include "offline/Progress.h"
 #include "refdb/AreaCityStore.h"
 #include "web/Unicommon.h"
 
@@ -172,7 +173,7 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
 
     std::optional<RunOutcome> outcome;
     int rowsDone = 0;
-    auto progressShown = std::chrono::steady_clock::now();
+    ProgressThrottle progress(kOfflineProgressEvery);
     for (std::size_t index = first; index < lines.size(); ++index) {
         row_.RowCorpNo.clear();
         row_.RowName.clear();
@@ -214,13 +215,9 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
             outcome = lookup->RunEnding(false);
         const bool stopping = outcome || Terminated();
         // Offline, a row takes microseconds and a hand-over to the front end's thread far more: the
-        // progress goes over a few times a second, and always for the last row.
-        const auto now = std::chrono::steady_clock::now();
-        if (!settings_.offline || stopping || index + 1 == lines.size() ||
-            now - progressShown >= kOfflineProgressEvery) {
+        // progress goes over a few times a second, and always for the last row. Online every row.
+        if (progress.Due(!settings_.offline || stopping || index + 1 == lines.size()))
             Synchronize([&] { frontEnd_.StepProgress(rowsDone, rowTotal); });
-            progressShown = now;
-        }
         if (stopping)
             break;
     }

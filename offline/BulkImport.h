@@ -15,6 +15,7 @@
 
 #include "base/StopCheck.h"
 #include "offline/CorpIndex.h"
+#include "offline/Progress.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,21 +38,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct ImportProgress {
-    enum class Step { Reading, Indexing, Saving };
-    Step step = Step::Reading;
-    std::size_t file = 0; // from 1
-    std::size_t files = 0;
-    std::string fileName;
-    std::uint64_t done = 0; // bytes of the file read
-    std::uint64_t total = 0;
-    std::uint64_t rows = 0; // lines read by the import so far
-};
-
-using ImportProgressHandler = std::function<void(const ImportProgress&)>;
-
 // Imports files into indexFile and returns what the index now holds. stop is asked between the
 // pieces of a file and during the long statements: true cancels the import (ImportFailed).
+// progress is told of every piece of a file read and of every new step; Throttled picks the few a
+// face shows.
 IndexInfo ImportBulkFiles(const std::vector<std::filesystem::path>& files,
                           const std::filesystem::path& indexFile, const ImportProgressHandler& progress,
                           const StopCheck& stop);

@@ -98,8 +98,8 @@ TEST_F(CliIndex, ImportThenIndexInfo) {
     const auto full = Zip("00_zenkoku_all_20261130.zip", Corporations(5));
     const auto diff = Zip("diff_20261201.zip", Corporations(2, 100));
     EXPECT_EQ(Run({"--import", full.string(), diff.string()}), 0) << Stderr();
-    EXPECT_TRUE(Holds(Stderr(), "法人番号データの取り込み中 (1/2) 00_zenkoku_all_20261130.zip")) << Stderr();
-    EXPECT_TRUE(Holds(Stderr(), "(2/2) diff_20261201.zip 100% 7件")) << Stderr();
+    EXPECT_TRUE(Holds(Stderr(), "Reading (1/2) 00_zenkoku_all_20261130.zip")) << Stderr();
+    EXPECT_TRUE(Holds(Stderr(), "(2/2) diff_20261201.zip 100% 7 lines")) << Stderr();
 
     EXPECT_EQ(Run({"--index-info"}), 0) << Stderr();
     const std::string info = Stdout();
@@ -176,7 +176,7 @@ TEST_F(CliIndex, InterruptCancelsTheImport) {
     test::WriteBytes(big, test::BulkText(Corporations(300000)));
     const pid_t cli = Start({"--import", big.string()});
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!Holds(Stderr(), "取り込み中") && std::chrono::steady_clock::now() < deadline)
+    while (!Holds(Stderr(), "Reading (") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     ::kill(cli, SIGINT);
     const int exitCode = Wait(cli);
