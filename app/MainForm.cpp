@@ -144,25 +144,31 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
     // Like the check box's click event, this also runs when the settings change the state.
     connect(ui_->chkRowHeader, &QCheckBox::toggled, this, GuardedSlot(this, &TFrmMain::chkRowHeaderClick));
     connect(ui_->btnAction, &QPushButton::clicked, this, GuardedSlot(this, &TFrmMain::btnActionClick));
-    connect(ui_->btnCancel, &QPushButton::clicked, this, [this] {
-        ShowingExceptions([this] { btnCancelClick(false); });
-    });
+    connect(ui_->btnCancel, &QPushButton::clicked, this, GuardedSlot(this, &TFrmMain::btnCancelClick));
     connect(ui_->btnImport, &QPushButton::clicked, this, GuardedSlot(this, &TFrmMain::btnImportClick));
 
     FormCreate();
 }
 
 TFrmMain::~TFrmMain() {
-    WaitForWorker();
+    // A run or an import that the window's end cuts short never reaches its own end: the busy cursor,
+    // which belongs to the application, goes now, and the worker's last step only joins it.
+    EnterPhase(WindowPhase::Destroying);
+    if (worker) {
+        worker->Terminate();
+        // The worker may be waiting for a step of the window's thread; those run here until it ends.
+        // Its last step is always a posted FinishRun, so waiting for events never waits forever; that
+        // step joins the thread and clears worker.
+        while (worker)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
+    }
     if (importer_) {
-        // The import never waits for the window: told to stop, it ends after its current chunk and
+        // The import never waits for the window: told to stop, it ends after its current piece and
         // leaves the index as it was.
         importer_->Terminate();
         importer_.reset();
     }
-    // A window destroyed during a run never reaches EndRun; the busy cursor belongs to the
-    // application and would outlive it.
-    RestoreCursor();
 }
 
 void TFrmMain::FormCreate() {
@@ -246,7 +252,6 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 void TFrmMain::SetControlMode(TControlMode mode) {
     if (mode != cmEmpty && mode != cmReady && mode != cmRunning && mode != cmImporting)
         return;
-    controlMode_ = mode;
     const bool ready = mode == cmReady;
     const bool busy = mode == cmRunning || mode == cmImporting;
     QWidget* const roleControls[] = {ui_->grpCell,
@@ -612,7 +617,7 @@ void TFrmMain::RefreshLocalData() {
     ui_->chkOffline->setToolTip(description);
     if (!localData_.info)
         ui_->chkOffline->setChecked(false);
-    ui_->chkOffline->setEnabled(localData_.info && controlMode_ != cmRunning && controlMode_ != cmImporting);
+    ui_->chkOffline->setEnabled(localData_.info && phase_ == WindowPhase::Idle);
 }
 
 } // namespace quorrel

@@ -52,24 +52,34 @@ enum TRunResult {
     rrSiteUnreachable = 9, // the run ended because the site could not be reached
 };
 
-// The state of the window's background work beside runResult.
+// What the window's background work is doing. The phase alone decides what a click on btnCancel and
+// a close request do; EnterPhase (MainFormRun.cpp) is the one place that changes it:
+//
+//   Idle      -> Starting (a run on the site, first of the program: the cookie page loads)
+//                Running (a run whose cookie is known, or offline), Importing
+//   Starting  -> Running (the cookie has come), Ending (cancelled, closing, the page failed)
+//   Running, Importing -> Cancelling, Closing, Ending (the worker's last step)
+//   Cancelling -> Closing, Ending;  Closing -> Ending
+//   Ending    -> Idle (back to ready), Closed (a close was asked for)
+//   any       -> Destroying (the window goes)
+enum class WindowPhase {
+    Idle,       // nothing runs; the user prepares the next run
+    Starting,   // a run waits for the hidden browser's cookie; no worker yet
+    Running,    // the run's worker looks the rows up
+    Importing,  // the import's worker reads the register's files
+    Cancelling, // the user confirmed cancelling: the worker stops after its row (or piece of file)
+    Closing,    // the user asked to close the window: the worker has been told to stop
+    Ending,     // the work has stopped; the window tells the user how it ended
+    Closed,     // the program ends; only a close request is taken (the settings could not be written)
+    Destroying, // the window is being destroyed: the worker's last step only joins it
+};
+
+// The run in progress, or the last one: what it reads and how the engine ended it.
 struct RunState {
-    // A run, from the start button until EndRun returns the window to ready.
-    bool active = false;
-    // The run waits for the hidden browser's cookie before its worker starts.
-    bool waitingForCookie = false;
     // The run looks its rows up in the local data and writes its report beside the output.
     bool offline = false;
     std::filesystem::path reportFileName; // empty for a run on the site
-    // How the engine ended the last run; an error ends the run with its message.
     RunOutcome outcome;
-    // An import of the local data, from its start until its end has been handled.
-    bool importActive = false;
-    // The busy cursor is an application override: restoring it brings back whatever cursor was shown
-    // before, so no cursor is kept here.
-    bool busyCursorShown = false;
-    // The window is being destroyed: the worker's last step only joins it.
-    bool destroying = false;
 };
 
 // The window is the front end of the runs it starts: the worker hands BeginProgress, StepProgress,
@@ -171,34 +181,42 @@ private:
     void webBrowserDocumentComplete(const QUrl& url, const QString& cookieText);
     void webBrowserLoadFailed(const QUrl& url);
     void StartWorker();
-    // btnCancel, for a run or an import; fromWorker: run by the worker's last step rather than by a
-    // click.
-    void btnCancelClick(bool fromWorker);
+    // btnCancel, for a run or an import.
+    void btnCancelClick();
     // The question before a run or an import is stopped: true for Yes.
     bool CancelConfirmed();
     void FormCloseQuery(QCloseEvent* event);
+    // Tells the worker of the run or the import to stop; result says why (rrCancelled, rrClosePending).
+    void StopWork(TRunResult result);
+    // Ends a run with how it ended: the completion question, the failure's message or nothing, then
+    // ready again, or the end of the program when a close was asked for.
     void EndRun(TRunResult result);
-    // Joins a worker that still runs (the window is being destroyed): it is told to stop and its
-    // remaining steps are run, so that no step is left waiting for a window that is gone.
-    void WaitForWorker();
+    void RunFinished();
+    void RunFailed();
+    void RunCancelled();
+    // The window ready for the next run after one ended.
+    void ReturnToReady();
+    // The counts of an offline run that went to its end, by state; empty for every other run.
+    QString FinishedRunCounts() const;
 
     void btnImportClick();
     void StartImport(const QStringList& files);
     void ImportProgressed(const ImportProgress& progress);
     void FinishImport(const ImportOutcome& outcome);
+    void ImportFinished(const IndexInfo& info);
+    void ImportNotFinished(const ImportOutcome& outcome); // refused or failed
+    void ImportCancelled();
     // Back to the mode before the import: ready with the list shown, or the first state without one.
     void LeaveImportMode();
 
+    // The one place that changes phase_, with what entering the phase does (mode, cursor, drops,
+    // taskbar, the cookie page).
+    void EnterPhase(WindowPhase next);
     // The worker of the run or of the import, from its start until its last step has joined it.
     WorkerThread* BusyWorker() const;
-    // The start of a run or an import: mode, busy cursor, no drops; and their way back.
-    void EnterBusy(TControlMode mode);
-    void LeaveBusy();
     // A close was asked for during the run or the import, which has now stopped: the settings are
     // written and the program ends. False when no close was asked for.
     bool EndProgramIfClosing();
-    void ShowBusyCursor();
-    void RestoreCursor();
 
     std::unique_ptr<Ui::TFrmMain> ui_;
     TVistaAltFix* altFix_ = nullptr; // owned by the window as its child
@@ -208,8 +226,7 @@ private:
 
     // The worker gets a copy of these when it starts (RunSettings); the window leaves them alone
     // while a run is active anyway (mode cmRunning disables every control that changes them).
-    // isRunning, written by the worker, comes with RunFrontEnd; the window itself goes by worker,
-    // which is set for the thread's whole life, from its start until FinishRun has joined it.
+    // worker is set for the thread's whole life, from its start until FinishRun has joined it.
     std::unique_ptr<WorkerThread> worker;
     std::array<std::int32_t, 3> cellCol{-1, -1, -1};
     bool taskbarReady = false;
@@ -219,11 +236,11 @@ private:
     bool dbFound = false;
     bool dropInProgress = false;
     TRunResult runResult = rrNone;
+    WindowPhase phase_ = WindowPhase::Idle;
     RunState run_;
 
     std::unique_ptr<ImportThread> importer_;
     LocalDataState localData_;
-    TControlMode controlMode_ = cmEmpty;
 
     // The hidden browser that loads a page of the site for its cookie; made for the first run.
     std::unique_ptr<SiteCookieBrowser> webBrowser;

@@ -114,11 +114,6 @@ void TFrmMain::btnActionClick() {
     run_.offline = offline;
     run_.reportFileName = files.report;
     run_.outcome = RunOutcome{};
-    EnterBusy(cmRunning);
-    run_.active = true;
-
-    SetStatusText(QString::fromUtf8(kPreparingStatus));
-    repaint();
 
     // Offline nothing of the site is needed: no cookie, no page.
     if (offline || !siteCookie.empty()) {
@@ -139,7 +134,7 @@ void TFrmMain::btnActionClick() {
             ShowingExceptions([&] { webBrowserLoadFailed(url); });
         });
     }
-    run_.waitingForCookie = true;
+    EnterPhase(WindowPhase::Starting);
     webBrowser->Navigate(SiteCookieBrowser::CookiePageUrl(site.baseUrl));
 }
 
@@ -149,24 +144,21 @@ void TFrmMain::webBrowserDocumentComplete(const QUrl& url, const QString& cookie
     siteCookie = cp932::FromUtf8(cookieText.toStdString());
     // Frames and later documents of the site replace the cookie, but only a run that still waits
     // for it starts: the run may have been cancelled while the page was loading.
-    if (!run_.waitingForCookie)
-        return;
-    run_.waitingForCookie = false;
-    StartWorker();
+    if (phase_ == WindowPhase::Starting)
+        StartWorker();
 }
 
 void TFrmMain::webBrowserLoadFailed(const QUrl& url) {
     // Without the page the site cannot be reached now; the run ends with that message rather than
     // waiting for a document that never comes.
-    if (!run_.waitingForCookie || !IsSiteDocument(url))
-        return;
-    run_.waitingForCookie = false;
-    EndRun(rrSiteUnreachable);
+    if (phase_ == WindowPhase::Starting && IsSiteDocument(url))
+        EndRun(rrSiteUnreachable);
 }
 
 void TFrmMain::StartWorker() {
     if (worker)
         return;
+    EnterPhase(WindowPhase::Running);
     RunSettings settings;
     settings.cellCol = cellCol;
     settings.saveFileName = ToPath(saveFileName);
@@ -205,10 +197,11 @@ void TFrmMain::FinishRun(const RunOutcome& outcome) {
     // The worker posts this as its very last action, so its thread is about to return: destroying it
     // joins the thread at once, and the window never forgets a worker that still runs.
     worker.reset();
-    if (run_.destroying)
+    if (phase_ == WindowPhase::Destroying)
         return;
     run_.outcome = outcome;
-    btnCancelClick(true);
+    // How the run ended is the window's to say; the engine only adds that the site did not answer.
+    EndRun(runResult == rrNone && outcome.end == RunEnd::SiteUnreachable ? rrSiteUnreachable : runResult);
 }
 
 AreaCityStore& TFrmMain::Store() {
@@ -218,39 +211,27 @@ AreaCityStore& TFrmMain::Store() {
 }
 
 WorkerThread* TFrmMain::BusyWorker() const {
-    // worker is set from its start until its last step (FinishRun) has joined it, so it also covers a
-    // worker that has not yet set isRunning, and one that has cleared it but not yet ended; the
-    // import's worker likewise until FinishImport.
     if (worker)
         return worker.get();
     return importer_.get();
 }
 
-void TFrmMain::btnCancelClick(bool fromWorker) {
-    if (runResult == rrNone && BusyWorker()) {
-        // The run or the import may have ended while the question was shown.
-        if (!CancelConfirmed() || !BusyWorker())
-            return;
-        runResult = rrCancelled;
-        BusyWorker()->Terminate();
-        return;
+void TFrmMain::btnCancelClick() {
+    switch (phase_) {
+    case WindowPhase::Starting:
+        EndRun(rrCancelled); // the cookie page was still loading: nothing has run
+        break;
+    case WindowPhase::Running:
+    case WindowPhase::Importing:
+        // The work may have ended while the question was shown.
+        if (CancelConfirmed() && (phase_ == WindowPhase::Running || phase_ == WindowPhase::Importing))
+            StopWork(rrCancelled);
+        break;
+    default:
+        // A cancel or a close is already pending: the worker's last step ends the run or the import,
+        // so a further click must neither end it early nor let a new one start beside the worker.
+        break;
     }
-    if (runResult == rrCloseRequested && BusyWorker()) {
-        BusyWorker()->Terminate();
-        runResult = rrClosePending;
-        return;
-    }
-    // A cancel or a close is already pending: the worker's last step ends the run or the import, so a
-    // further click must neither end it early nor let a new one start beside the worker.
-    if (BusyWorker() || !run_.active)
-        return;
-    // A run without a worker: its worker's last step has run, or it is still waiting for the cookie.
-    TRunResult result = runResult;
-    if (!fromWorker && result == rrNone)
-        result = rrCancelled; // cancelled while the cookie page was loading: nothing has run
-    else if (result == rrNone && run_.outcome.end == RunEnd::SiteUnreachable)
-        result = rrSiteUnreachable;
-    EndRun(result);
 }
 
 bool TFrmMain::CancelConfirmed() {
@@ -263,101 +244,131 @@ bool TFrmMain::CancelConfirmed() {
 }
 
 void TFrmMain::FormCloseQuery(QCloseEvent* event) {
-    if (ui_->btnCancel->isEnabled()) {
-        // A run or an import is active: this request never closes the window; the program ends later,
-        // once the worker has stopped (EndRun, FinishImport).
-        event->ignore();
-        const auto answer = AppDialogs::Current().Message(this,
-                                                          {QString::fromUtf8(kCloseQuestion),
-                                                           QString::fromUtf8(kCloseCaption),
-                                                           QMessageBox::Question,
-                                                           QMessageBox::Yes | QMessageBox::No,
-                                                           QMessageBox::Yes});
-        if (answer != QMessageBox::Yes)
-            return;
-        if (run_.active || run_.importActive) {
-            runResult = runResult == rrCloseRequested ? rrClosePending : rrCloseRequested;
-            btnCancelClick(false);
-            return;
+    const auto closeNow = [this, event] {
+        try {
+            SaveSettings();
+        } catch (const std::exception&) {
+            // A settings file that cannot be written does not keep the window open.
         }
-        // The run ended while the question was shown: the window closes the normal way.
+        event->accept();
+    };
+    if (phase_ == WindowPhase::Idle || phase_ == WindowPhase::Closed) {
+        closeNow();
+        return;
     }
-    try {
-        SaveSettings();
-    } catch (const std::exception&) {
-        // A settings file that cannot be written does not keep the window open.
+    // A run or an import is active: this request never closes the window; the program ends later,
+    // once the worker has stopped (EndRun, FinishImport).
+    event->ignore();
+    const auto answer = AppDialogs::Current().Message(this,
+                                                      {QString::fromUtf8(kCloseQuestion),
+                                                       QString::fromUtf8(kCloseCaption),
+                                                       QMessageBox::Question,
+                                                       QMessageBox::Yes | QMessageBox::No,
+                                                       QMessageBox::Yes});
+    if (answer != QMessageBox::Yes)
+        return;
+    if (phase_ == WindowPhase::Idle) {
+        closeNow(); // the work ended while the question was shown: the window closes the normal way
+        return;
     }
-    event->accept();
+    runResult = runResult == rrCloseRequested ? rrClosePending : rrCloseRequested;
+    switch (phase_) {
+    case WindowPhase::Starting:
+        EndRun(runResult); // nothing runs yet: the program ends now
+        break;
+    case WindowPhase::Running:
+    case WindowPhase::Importing:
+    case WindowPhase::Cancelling:
+    case WindowPhase::Closing:
+        StopWork(rrClosePending);
+        break;
+    default:
+        // Ending: the program ends once the window has told how the work ended.
+        break;
+    }
+}
+
+void TFrmMain::StopWork(TRunResult result) {
+    runResult = result;
+    BusyWorker()->Terminate();
+    EnterPhase(result == rrCancelled ? WindowPhase::Cancelling : WindowPhase::Closing);
 }
 
 void TFrmMain::EndRun(TRunResult result) {
     runResult = result;
-    RestoreCursor();
-    if (run_.waitingForCookie) {
-        // Ends the navigation. A stopped page may still report its load, and could then start or
-        // end the next run: the next run gets a browser of its own.
-        run_.waitingForCookie = false;
-        webBrowser.reset();
+    EnterPhase(WindowPhase::Ending);
+    const bool failed = run_.outcome.end != RunEnd::Normal && run_.outcome.end != RunEnd::SiteUnreachable;
+    switch (result) {
+    case rrNone:
+        failed ? RunFailed() : RunFinished();
+        break;
+    case rrSiteUnreachable:
+        RunFailed();
+        break;
+    case rrCancelled:
+        RunCancelled();
+        break;
+    case rrCloseRequested:
+    case rrClosePending:
+        break;
     }
+    // Also a close asked for while the window was telling how the run ended.
+    if (!EndProgramIfClosing())
+        ReturnToReady();
+}
 
-    // The engine's own failures (list unreadable, output not writable, reference data) end the run
-    // with their message in place of the completion question.
+void TFrmMain::RunFinished() {
     const RunOutcome& outcome = run_.outcome;
-    const bool failed = outcome.end != RunEnd::Normal && outcome.end != RunEnd::SiteUnreachable;
     // After an offline run the status line tells how its rows fared, from the completion question on.
-    const QString counts = run_.offline && result == rrNone && !failed
-                               ? QString::fromStdString(StateCountsText(outcome.stateCounts))
-                               : QString();
-    if (!counts.isEmpty())
+    if (const QString counts = FinishedRunCounts(); !counts.isEmpty())
         SetStatusText(counts);
-    if (result == rrNone && !failed) {
-        // A NUL byte beyond the previewed lines: only the run has seen it.
-        if (outcome.nulLine != 0 && outcome.nulLine != preview_.nulLine)
-            ShowNulNotice(outcome.nulLine);
-        RunCompletion::Current().Signal(this);
-        const auto answer = AppDialogs::Current().Message(this,
-                                                          {QString::fromUtf8(kCompletionQuestion),
-                                                           QString::fromUtf8(kConfirmCaption),
-                                                           QMessageBox::Question,
-                                                           QMessageBox::Yes | QMessageBox::No,
-                                                           QMessageBox::No});
-        if (answer == QMessageBox::Yes) {
-            std::error_code error;
-            if (std::filesystem::is_regular_file(ToPath(saveFileName), error))
-                RunCompletion::Current().OpenWithAssociatedApplication(saveFileName);
-            else
-                ShowError(this, QString::fromUtf8(kOutputMissingMessage));
-        }
-    }
-    if (EndProgramIfClosing())
+    // A NUL byte beyond the previewed lines: only the run has seen it.
+    if (outcome.nulLine != 0 && outcome.nulLine != preview_.nulLine)
+        ShowNulNotice(outcome.nulLine);
+    RunCompletion::Current().Signal(this);
+    const auto answer = AppDialogs::Current().Message(this,
+                                                      {QString::fromUtf8(kCompletionQuestion),
+                                                       QString::fromUtf8(kConfirmCaption),
+                                                       QMessageBox::Question,
+                                                       QMessageBox::Yes | QMessageBox::No,
+                                                       QMessageBox::No});
+    if (answer != QMessageBox::Yes)
         return;
-    if (result == rrSiteUnreachable) {
-        ShowError(this, QString::fromUtf8(kSiteUnreachableMessage));
-    } else if (failed && result != rrCancelled) {
-        ShowError(this, RunFailureText(outcome));
-    }
-    if (outcome.end == RunEnd::IndexFailed)
-        RefreshLocalData(); // the date and the check box tell that the local data is gone
+    std::error_code error;
+    if (std::filesystem::is_regular_file(ToPath(saveFileName), error))
+        RunCompletion::Current().OpenWithAssociatedApplication(saveFileName);
+    else
+        ShowError(this, QString::fromUtf8(kOutputMissingMessage));
+}
 
-    run_.active = false;
-    LeaveBusy();
+void TFrmMain::RunFailed() {
+    // The site that did not answer, or the engine's own failures (list unreadable, output not
+    // writable, reference data, local data), in place of the completion question.
+    ShowError(this,
+              runResult == rrSiteUnreachable ? QString::fromUtf8(kSiteUnreachableMessage)
+                                             : RunFailureText(run_.outcome));
+}
+
+void TFrmMain::RunCancelled() {
+    // Nothing to say: the rows written so far stay in the output.
+}
+
+void TFrmMain::ReturnToReady() {
+    if (run_.outcome.end == RunEnd::IndexFailed)
+        RefreshLocalData(); // the date and the check box tell that the local data is gone
+    EnterPhase(WindowPhase::Idle);
     SetControlMode(cmReady);
-    if (!counts.isEmpty()) {
+    if (const QString counts = FinishedRunCounts(); !counts.isEmpty()) {
         SetStatusText(counts); // SetControlMode has cleared the line
         ui_->lblStatus->setToolTip(counts + QLatin1Char('\n') + DataSourceText());
     }
 }
 
-void TFrmMain::WaitForWorker() {
-    if (!worker)
-        return;
-    run_.destroying = true;
-    worker->Terminate();
-    // The worker may be waiting for a step of the window's thread; those run here until it ends.
-    // Its last step is always a posted FinishRun, so waiting for events never waits forever; that
-    // step joins the thread and clears worker.
-    while (worker)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+QString TFrmMain::FinishedRunCounts() const {
+    const RunOutcome& outcome = run_.outcome;
+    if (!run_.offline || runResult != rrNone || outcome.end != RunEnd::Normal)
+        return QString();
+    return QString::fromStdString(StateCountsText(outcome.stateCounts));
 }
 
 void TFrmMain::btnImportClick() {
@@ -368,14 +379,13 @@ void TFrmMain::btnImportClick() {
 }
 
 void TFrmMain::StartImport(const QStringList& files) {
-    if (files.isEmpty() || run_.active || run_.importActive)
+    if (files.isEmpty() || phase_ != WindowPhase::Idle)
         return;
     std::vector<std::filesystem::path> paths;
     for (const QString& file : files)
         paths.push_back(ToPath(file));
 
-    run_.importActive = true;
-    EnterBusy(cmImporting);
+    EnterPhase(WindowPhase::Importing);
     ui_->prgBar->setRange(0, 0); // busy until the first file reports its size
     SetStatusText(QString::fromUtf8(kImportPreparingStatus));
 
@@ -403,23 +413,34 @@ void TFrmMain::ImportProgressed(const ImportProgress& progress) {
 void TFrmMain::FinishImport(const ImportOutcome& outcome) {
     // Posted as the import's last action: destroying the thread joins it at once.
     importer_.reset();
-    run_.importActive = false;
-    RestoreCursor();
+    if (phase_ == WindowPhase::Destroying)
+        return;
+    EnterPhase(WindowPhase::Ending);
     if (EndProgramIfClosing())
         return;
-    LeaveBusy();
+    EnterPhase(WindowPhase::Idle);
     ui_->prgBar->setRange(0, 100);
     RefreshLocalData();
     LeaveImportMode();
 
-    if (outcome.end == ImportOutcome::End::Done) {
-        // Also when a cancel came too late to stop it: the new index is in place.
-        ShowNotice(this, ImportDoneText(outcome.info), QString::fromUtf8(kImportCaption));
-    } else if (runResult == rrCancelled) {
-        ShowNotice(this, QString::fromUtf8(kImportCancelledMessage), QString::fromUtf8(kImportCaption));
-    } else {
-        ShowError(this, ImportFailureText(outcome));
-    }
+    if (outcome.end == ImportOutcome::End::Done)
+        ImportFinished(outcome.info); // also when a cancel came too late to stop it
+    else if (runResult == rrCancelled)
+        ImportCancelled();
+    else
+        ImportNotFinished(outcome);
+}
+
+void TFrmMain::ImportFinished(const IndexInfo& info) {
+    ShowNotice(this, ImportDoneText(info), QString::fromUtf8(kImportCaption));
+}
+
+void TFrmMain::ImportNotFinished(const ImportOutcome& outcome) {
+    ShowError(this, ImportFailureText(outcome));
+}
+
+void TFrmMain::ImportCancelled() {
+    ShowNotice(this, QString::fromUtf8(kImportCancelledMessage), QString::fromUtf8(kImportCaption));
 }
 
 void TFrmMain::LeaveImportMode() {
@@ -435,41 +456,72 @@ void TFrmMain::LeaveImportMode() {
     ui_->btnCancel->setEnabled(false);
 }
 
-void TFrmMain::EnterBusy(TControlMode mode) {
-    runResult = rrNone;
-    ShowBusyCursor();
-    SetControlMode(mode);
-    SetAcceptDroppedFiles(false);
-}
+void TFrmMain::EnterPhase(WindowPhase next) {
+    const WindowPhase from = phase_;
+    if (next == from)
+        return;
+    phase_ = next;
+    // The busy cursor is an application override: restoring it brings back whatever cursor was shown
+    // before.
+    const auto busy = [](WindowPhase phase) {
+        return phase == WindowPhase::Starting || phase == WindowPhase::Running ||
+               phase == WindowPhase::Importing || phase == WindowPhase::Cancelling ||
+               phase == WindowPhase::Closing;
+    };
+    if (!busy(from) && busy(next))
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else if (busy(from) && !busy(next))
+        QGuiApplication::restoreOverrideCursor();
+    if (from == WindowPhase::Starting && next != WindowPhase::Running) {
+        // Ends the navigation. A stopped page may still report its load, and could then start or end
+        // the next run: the next run gets a browser of its own.
+        webBrowser.reset();
+    }
 
-void TFrmMain::LeaveBusy() {
-    if (taskbarReady)
-        SetTaskbarProgressState(tbpsNone);
-    SetAcceptDroppedFiles(true);
+    switch (next) {
+    case WindowPhase::Starting:
+    case WindowPhase::Running:
+    case WindowPhase::Importing:
+        if (from != WindowPhase::Idle)
+            break; // the cookie has come: the run goes on as it started
+        runResult = rrNone;
+        SetControlMode(next == WindowPhase::Importing ? cmImporting : cmRunning);
+        SetAcceptDroppedFiles(false);
+        if (next != WindowPhase::Importing) {
+            SetStatusText(QString::fromUtf8(kPreparingStatus));
+            repaint();
+        }
+        break;
+    case WindowPhase::Idle:
+        if (taskbarReady)
+            SetTaskbarProgressState(tbpsNone);
+        SetAcceptDroppedFiles(true);
+        break;
+    case WindowPhase::Closed:
+        ui_->btnCancel->setEnabled(false);
+        break;
+    case WindowPhase::Cancelling:
+    case WindowPhase::Closing:
+    case WindowPhase::Ending:
+    case WindowPhase::Destroying:
+        break;
+    }
 }
 
 bool TFrmMain::EndProgramIfClosing() {
     if (runResult != rrCloseRequested && runResult != rrClosePending)
         return false;
-    ui_->btnCancel->setEnabled(false);
-    SaveSettings(); // an error is shown by the application and the program goes on
-    run_.active = false;
-    TerminateApplication();
+    EnterPhase(WindowPhase::Closed);
+    // A settings file that cannot be written is shown, and the program goes on until the user closes
+    // the window again (which then closes without the settings).
+    bool saved = false;
+    ShowingExceptions([this, &saved] {
+        SaveSettings();
+        saved = true;
+    });
+    if (saved)
+        TerminateApplication();
     return true;
-}
-
-void TFrmMain::ShowBusyCursor() {
-    if (run_.busyCursorShown)
-        return;
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    run_.busyCursorShown = true;
-}
-
-void TFrmMain::RestoreCursor() {
-    if (!run_.busyCursorShown)
-        return;
-    QGuiApplication::restoreOverrideCursor();
-    run_.busyCursorShown = false;
 }
 
 } // namespace quorrel

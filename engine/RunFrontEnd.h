@@ -5,7 +5,6 @@
 #include "offline/RowReport.h"
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -74,9 +73,6 @@ public:
 
     // The prefecture and city code store; used only on the front end's thread.
     virtual AreaCityStore& Store() = 0;
-
-    // Set by the worker as its first action, cleared just before FinishRun; read by the front end.
-    std::atomic_bool isRunning{false};
 };
 
 // The status line of a run after a row, UTF-8: "電話番号リストより 3件/10件 処理中..." (the line before the

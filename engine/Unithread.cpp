@@ -110,7 +110,6 @@ TMyThread::~TMyThread() {
 }
 
 void TMyThread::Execute() {
-    frontEnd_.isRunning = true;
     RunOutcome outcome;
     try {
         if (auto early = ProcessList())
@@ -139,7 +138,6 @@ void TMyThread::Execute() {
     outcome.indexDiffDate = indexDiffDate_;
     std::error_code ignored; // a scratch file that cannot be removed harms no later run
     std::filesystem::remove(settings_.scratchFile, ignored);
-    frontEnd_.isRunning = false;
     Terminate();
     // The last action: the front end may destroy this worker inside FinishRun.
     Post([&frontEnd = frontEnd_, outcome = std::move(outcome)] { frontEnd.FinishRun(outcome); });

@@ -27,16 +27,12 @@ public:
     void StepProgress(int rowsDone, int rowTotal) override {
         steps.push_back(ProgressStatusText(rowsDone, rowTotal));
     }
-    void FinishRun(const RunOutcome& result) override {
-        runningAtFinish = isRunning;
-        outcome = result;
-    }
+    void FinishRun(const RunOutcome& result) override { outcome = result; }
     AreaCityStore& Store() override { return store_; }
 
     std::optional<int> begunWith;
     std::vector<std::string> steps;
     std::optional<RunOutcome> outcome;
-    bool runningAtFinish = true;
 
 private:
     AreaCityStore store_;
@@ -68,7 +64,6 @@ protected:
         while (!frontEnd_->outcome && std::chrono::steady_clock::now() < deadline)
             dispatcher.RunPending(10ms);
         EXPECT_TRUE(frontEnd_->outcome.has_value()) << "FinishRun never came";
-        EXPECT_FALSE(frontEnd_->runningAtFinish);
         EXPECT_FALSE(fs::exists(folder_ / "tmp.dat")) << "the scratch file outlived the run";
         return *frontEnd_;
     }

@@ -222,11 +222,6 @@ private slots:
         driver_->Window().SetControlMode(static_cast<TControlMode>(7)); // not a mode: nothing changes
         QVERIFY(driver_->Control<QPushButton>("btnCancel")->isEnabled());
 
-        // While the Cancel button is enabled a close request asks first (the run tests answer it).
-        driver_->Window().close();
-        QVERIFY(!driver_->dialogs.messages.empty());
-        QCOMPARE(driver_->dialogs.messages.back().text, QString("抽出処理の実行中ですが終了しますか？"));
-
         driver_->Control<QProgressBar>("prgBar")->setValue(40);
         driver_->Window().SetControlMode(cmEmpty);
         ExpectControls(false);

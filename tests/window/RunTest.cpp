@@ -409,7 +409,6 @@ private slots:
         if (yes) {
             QVERIFY(programEnded);
             QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kCloseQuestionText}));
-            QVERIFY(!driver_->Window().isRunning);
             QVERIFY(!driver_->Button("btnCancel")->isEnabled());
             QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), StoppedNumbersRunOutput(1));
             QVERIFY(driver_->ReadFile(driver_->DataFile("qrl.ini")).contains("SetHeader=0"));
@@ -436,6 +435,47 @@ private slots:
         QVERIFY(driver_->completion.signalled.empty());
         QVERIFY(!QFile::exists(driver_->DataFile("tmp.dat")));
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // A close asked for while the window tells how the run ended: the completion question keeps its
+    // answer (the output is opened), then the program ends with the settings written.
+    void closeWhileTheCompletionQuestionIsShown() {
+        StartNumbersRun(1, QString(), false);
+        bool closed = true;
+        driver_->dialogs.answer = [this, &closed](const MessageRequest& request) {
+            if (request.text == kCompletion)
+                closed = driver_->Window().close(); // asks the close question in turn
+            return QMessageBox::Yes;
+        };
+        QTimer::singleShot(kRunTimeout, &driver_->Window(), [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!closed);
+        QCOMPARE(driver_->dialogs.Texts(), (QStringList{kConfirmNumbers, kCompletion, kCloseQuestionText}));
+        QCOMPARE(driver_->completion.opened, QStringList{driver_->DataFile("out.csv")});
+        QVERIFY(driver_->ReadFile(driver_->DataFile("qrl.ini")).contains("SetHeader=0"));
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), NumbersRunOutput(1));
+    }
+
+    // Closing during the run with a settings file that cannot be written: the application's
+    // exception display says so and the program goes on; a further close request closes the window.
+    void closeDuringTheRunWithSettingsThatCannotBeWritten() {
+        QVERIFY(QDir(driver_->DataFolder()).mkdir("qrl.ini")); // a folder in the file's place
+        StartNumbersRun(3, kCloseQuestionText, true);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            driver_->Status(), QString("電話番号リストより 1件/3件 処理中..."), kRunTimeout);
+        QVERIFY(!driver_->Window().close());
+        QTRY_COMPARE_WITH_TIMEOUT(driver_->dialogs.messages.size(), std::size_t(3), kRunTimeout);
+        const auto& shown = driver_->dialogs.messages[2];
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QCOMPARE(shown.caption, QCoreApplication::applicationName());
+        QVERIFY2(shown.text.contains("qrl.ini"), qPrintable(shown.text));
+        QVERIFY(!driver_->Button("btnCancel")->isEnabled());
+        QVERIFY(!driver_->Button("btnAction")->isEnabled());
+        QVERIFY(!driver_->Window().acceptDrops());
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), StoppedNumbersRunOutput(1));
+
+        QVERIFY(driver_->Window().close());
+        QCOMPARE(driver_->dialogs.messages.size(), std::size_t(3)); // nothing asked the second time
     }
 
     void listGoneBeforeTheRun() {
