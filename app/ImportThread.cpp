@@ -37,9 +37,14 @@ void ImportThread::Execute() {
             [this] { return Terminated(); });
     } catch (const ImportRefused& refusal) {
         outcome.end = ImportOutcome::End::Refused;
+        outcome.problem = refusal.Problem();
         outcome.message = refusal.what();
+    } catch (const ImportFailed& failure) {
+        outcome.end = ImportOutcome::End::Failed;
+        outcome.problem = failure.Problem();
+        outcome.message = failure.what();
     } catch (const std::exception& failure) {
-        // ImportFailed, and anything else that went wrong: the index is as it was either way.
+        // Anything else that went wrong: the index is as it was either way.
         outcome.end = ImportOutcome::End::Failed;
         outcome.message = failure.what();
     } catch (...) {

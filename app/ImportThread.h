@@ -21,8 +21,9 @@ struct ImportOutcome {
         Failed,  // a file could not be read or is invalid, the disk is full, or the import was stopped
     };
     End end = End::Done;
-    std::string message; // what went wrong, for the user; empty when Done
-    IndexInfo info;      // what the index holds when Done
+    ImportProblemDetail problem; // what went wrong, for the window to word; unused when Done
+    std::string message;         // the same as the engine says it; empty when Done
+    IndexInfo info;              // what the index holds when Done
 };
 
 class ImportThread : public WorkerThread {

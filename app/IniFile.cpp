@@ -127,7 +127,10 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
     if (std::filesystem::exists(file, error)) {
         const auto content = ReadWholeFile(file);
         if (!content)
-            throw IniFileError("The settings file " + file.string() + " cannot be read.");
+            throw IniFileError("The settings file " + file.string() + " cannot be read.",
+                               std::filesystem::is_directory(file, error)
+                                   ? FailureDetail{FailureCause::NotRegularFile, file, {}}
+                                   : SystemFailure(file, errno));
         lines = SplitLines(*content);
     }
     const std::string ending = lines.empty() || lines.front().ending.empty() ? "\n" : lines.front().ending;
@@ -181,14 +184,16 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
         out << content;
         out.close();
         if (!out) {
+            const FailureDetail failure = SystemFailure(file, errno);
             std::filesystem::remove(partial, error);
-            throw IniFileError("The settings file " + file.string() + " cannot be written.");
+            throw IniFileError("The settings file " + file.string() + " cannot be written.", failure);
         }
     }
     std::filesystem::rename(partial, file, error);
     if (error) {
+        const FailureDetail failure = SystemFailure(file, error.value());
         std::filesystem::remove(partial, error);
-        throw IniFileError("The settings file " + file.string() + " cannot be written.");
+        throw IniFileError("The settings file " + file.string() + " cannot be written.", failure);
     }
 }
 

@@ -4,6 +4,8 @@
 // compare without regard to case, and writing one key leaves every other line of the file as it
 // was. (QSettings is not used: it rewrites the whole file in its own layout.)
 
+#include "base/Failure.h"
+
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -12,9 +14,9 @@
 
 namespace quorrel {
 
-class IniFileError : public std::runtime_error {
+class IniFileError : public CausedError {
 public:
-    using std::runtime_error::runtime_error;
+    using CausedError::CausedError;
 };
 
 // The value of key in section, blanks around it removed; none when the file, section or key is

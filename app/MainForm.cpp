@@ -8,6 +8,7 @@
 #include "app/NativePath.h"
 #include "app/QuorrelApplication.h"
 #include "app/SiteCookieBrowser.h"
+#include "app/WindowTexts.h"
 #include "base/Cp932Text.h"
 #include "desktop/Vistaaltfixunit.h"
 #include "desktop/W7taskbar.h"

@@ -5,7 +5,7 @@
 // MainFormRun.cpp holds the lifecycle of its background work: a run (start, cookie, progress,
 // cancelling, closing during it and its end) and an import of the local data, which behaves alike.
 
-#include "app/LocalDataText.h"
+#include "app/LocalData.h"
 #include "app/QtDispatcher.h"
 #include "engine/RunFrontEnd.h"
 #include "engine/StartChecks.h"
@@ -34,6 +34,8 @@ namespace quorrel {
 
 class AreaCityStore;
 class ImportThread;
+struct ImportOutcome;
+struct ImportProgress;
 class SiteCookieBrowser;
 class TVistaAltFix;
 class WorkerThread;

@@ -4,11 +4,13 @@
 
 #include "app/AppDialogs.h"
 #include "app/ImportThread.h"
+#include "app/IniFile.h"
 #include "app/MainForm.h"
 #include "app/NativePath.h"
 #include "app/QuorrelApplication.h"
 #include "app/RunCompletion.h"
 #include "app/SiteCookieBrowser.h"
+#include "app/WindowTexts.h"
 #include "base/Cp932Text.h"
 #include "desktop/W7taskbar.h"
 #include "engine/DataPaths.h"
@@ -32,33 +34,6 @@ namespace {
 // Whether a document the hidden browser reports belongs to the site (its address names the host).
 bool IsSiteDocument(const QUrl& url) {
     return url.toString().contains(QString::fromStdString(CurrentSite().host));
-}
-
-// What the user reads when the engine ended a run on a failure of its own: a sentence in the
-// window's language, then the engine's detail (which file, what the system said).
-QString RunFailureText(const RunOutcome& outcome) {
-    const char* lead = nullptr;
-    switch (outcome.end) {
-    case RunEnd::ListFileUnreadable:
-        lead = kListUnreadableMessage;
-        break;
-    case RunEnd::OutputFileFailed:
-        lead = kOutputNotWritableMessage;
-        break;
-    case RunEnd::ScratchFileFailed:
-        lead = kScratchNotWritableMessage;
-        break;
-    case RunEnd::ReferenceDatabaseFailed:
-        lead = kDatabaseSettingMessage;
-        break;
-    case RunEnd::IndexFailed:
-        lead = kLocalDataUnreadableMessage;
-        break;
-    default:
-        break;
-    }
-    const QString detail = QString::fromStdString(outcome.message);
-    return lead ? QString::fromUtf8(lead) + QStringLiteral("\n\n") + detail : detail;
 }
 
 } // namespace
@@ -206,7 +181,7 @@ void TFrmMain::FinishRun(const RunOutcome& outcome) {
 
 AreaCityStore& TFrmMain::Store() {
     if (!Adocn)
-        throw std::runtime_error("The reference database db/qrl_data.db is missing.");
+        throw RefDbError("The reference database db/qrl_data.db is missing.");
     return *Adocn;
 }
 
@@ -512,15 +487,15 @@ bool TFrmMain::EndProgramIfClosing() {
     if (runResult != rrCloseRequested && runResult != rrClosePending)
         return false;
     EnterPhase(WindowPhase::Closed);
-    // A settings file that cannot be written is shown, and the program goes on until the user closes
-    // the window again (which then closes without the settings).
-    bool saved = false;
-    ShowingExceptions([this, &saved] {
+    try {
         SaveSettings();
-        saved = true;
-    });
-    if (saved)
-        TerminateApplication();
+    } catch (const IniFileError& failure) {
+        // Shown by the application's exception display; the program goes on until the user closes
+        // the window again, which then closes without the settings.
+        ShowException(SettingsNotSavedText(failure.Detail()));
+        return true;
+    }
+    TerminateApplication();
     return true;
 }
 

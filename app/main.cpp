@@ -3,6 +3,7 @@
 #include "app/AppDialogs.h"
 #include "app/MainForm.h"
 #include "app/QuorrelApplication.h"
+#include "app/WindowTexts.h"
 #include "engine/InstanceLock.h"
 #include "engine/Messages.h"
 

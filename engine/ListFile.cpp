@@ -16,8 +16,14 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-[[noreturn]] void ThrowReadError(const std::filesystem::path& file, const std::string& reason) {
-    throw ListFileError("The list file \"" + file.string() + "\" could not be read: " + reason + ".");
+[[noreturn]] void ThrowReadError(const std::filesystem::path& file, const std::string& reason,
+                                 FailureDetail detail) {
+    throw ListFileError("The list file \"" + file.string() + "\" could not be read: " + reason + ".",
+                        std::move(detail));
+}
+
+[[noreturn]] void ThrowReadError(const std::filesystem::path& file, int error) {
+    ThrowReadError(file, SystemReason(error), SystemFailure(file, error));
 }
 
 // Counts line ends (CR LF, CR, LF) block by block; a CR at the end of one block and an LF at the
@@ -104,19 +110,20 @@ ListText ReadListFile(const std::filesystem::path& file, std::size_t maxLines) {
     // reads the same either way.
     const FileDescriptor handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (handle.Get() < 0) {
-        ThrowReadError(file, SystemReason(errno));
+        ThrowReadError(file, errno);
     }
     struct stat status {};
     if (::fstat(handle.Get(), &status) != 0) {
-        ThrowReadError(file, SystemReason(errno));
+        ThrowReadError(file, errno);
     }
     if (S_ISDIR(status.st_mode)) {
-        ThrowReadError(file, "it is a folder, not a file");
+        ThrowReadError(file, "it is a folder, not a file", {FailureCause::NotRegularFile, file, {}});
     }
     if (!S_ISREG(status.st_mode)) {
         ThrowReadError(file,
                        "it is not a regular file but a pipe or a device, which a run could not read "
-                       "again; save the list to a file first");
+                       "again; save the list to a file first",
+                       {FailureCause::NotRegularFile, file, {}});
     }
 
     // Read block by block and stop as soon as the wanted lines and the encoding sample are
@@ -131,7 +138,7 @@ ListText ReadListFile(const std::filesystem::path& file, std::size_t maxLines) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowReadError(file, SystemReason(errno));
+            ThrowReadError(file, errno);
         }
         if (got == 0) {
             break;

@@ -3,6 +3,8 @@
 // The list file: lines of comma-separated fields in cp932. A file whose first bytes are UTF-8 (or
 // that starts with the byte-order mark) is converted to cp932 first.
 
+#include "base/Failure.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <limits>
@@ -14,9 +16,9 @@
 
 namespace quorrel {
 
-class ListFileError : public std::runtime_error {
+class ListFileError : public CausedError {
 public:
-    using std::runtime_error::runtime_error;
+    using CausedError::CausedError;
 };
 
 // Splits text into lines at CR LF, CR or LF. A NUL byte ends the text; a final line break adds no

@@ -1,10 +1,10 @@
 #pragma once
 
-// The fixed texts the user reads, UTF-8: the messages of the checks before a run and of its end, the
-// run's status lines, and the window's questions, file dialogs and the captions of its message boxes.
-// The window shows them, the batch tool writes the shared ones on stderr and quotes them in its help.
-// A line break is "\n" or, where the window always had it, "\r\n". (The texts about the local data,
-// which only the window composes, are in app/LocalDataText.cpp.)
+// The fixed texts the program has always shown, UTF-8: the messages of the checks before a run and of
+// its end, the run's status lines, and the window's questions, file dialogs and the captions of its
+// message boxes. The window shows them, the batch tool writes the shared ones on stderr and quotes
+// them in its help. A line break is "\n" or, where the window always had it, "\r\n". What one face
+// alone composes is in that face's file of texts (app/WindowTexts.h, cli/CliTexts.h).
 
 namespace quorrel {
 
@@ -27,12 +27,7 @@ inline constexpr const char* kPreparingStatus = "データ取得の準備中で�
 inline constexpr const char* kSiteUnreachableMessage =
     "サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。";
 
-// The window's leads of a run that the engine ended on a failure of its own, before its detail.
-inline constexpr const char* kOutputNotWritableMessage = "取得情報の保存先に書き込めませんでした。";
-inline constexpr const char* kScratchNotWritableMessage = "作業用ファイルに書き込めませんでした。";
-inline constexpr const char* kLocalDataUnreadableMessage = "ローカルデータを読み込めませんでした。";
-
-// The window's questions and notices. %1 stands for the line of the list.
+// The window's questions and notices.
 inline constexpr const char* kConfirmNumbersQuestion =
     "設定した法人番号列に該当する企業名、住所を抽出します。\r\nよろしいですか？";
 inline constexpr const char* kCompletionQuestion =
@@ -40,28 +35,18 @@ inline constexpr const char* kCompletionQuestion =
 inline constexpr const char* kCancelQuestion = "抽出処理を中断します。\nよろしいですか？";
 inline constexpr const char* kCloseQuestion = "抽出処理の実行中ですが終了しますか？";
 inline constexpr const char* kOutputMissingMessage = "該当するファイルが見つかりませんでした。";
-inline constexpr const char* kNulNotice =
-    "選択したファイルの%1行目にNUL文字（0x00）があります。\nこの文字より後ろの内容は読み込まれません。";
-inline constexpr const char* kImportCancelledMessage =
-    "法人番号データの取込を中断しました。ローカルデータは元のままです。";
-inline constexpr const char* kInstanceUncertainMessage = "Quorrelの多重起動を確認できませんでした。";
 
-// The window's file dialogs: their titles, their filters (in Qt's form) and the proposed output name.
+// The window's file dialogs: their titles, their filter (in Qt's form) and the proposed output name.
 inline constexpr const char* kListDialogTitle = "電話番号記載のリストファイルを選択してください";
 inline constexpr const char* kSaveDialogTitle = "取得情報の保存先を指定してください";
-inline constexpr const char* kImportDialogTitle = "取り込む法人番号データを選択してください";
 inline constexpr const char* kListFilter = "CSVファイル (*.csv)";
-inline constexpr const char* kImportFilter = "法人番号データ (*.zip *.csv)";
 inline constexpr const char* kDefaultOutputName = "法人番号抽出リスト.csv";
-inline constexpr const char* kImportPreparingStatus = "データ取込の準備中です。";
 
 // The captions of the window's message boxes.
 inline constexpr const char* kErrorCaption = "Error";
 inline constexpr const char* kSettingErrorCaption = "設定エラー";
-inline constexpr const char* kNoticeCaption = "注意";
 inline constexpr const char* kConfirmCaption = "処理確認";
 inline constexpr const char* kCancelCaption = "中断確認";
 inline constexpr const char* kCloseCaption = "終了確認";
-inline constexpr const char* kImportCaption = "データ取込";
 
 } // namespace quorrel

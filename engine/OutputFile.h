@@ -3,6 +3,7 @@
 // The output file of a run: cp932, CR LF, the header "法人番号","会社名","住所","取得元URL" and one line
 // of four quoted fields per list row.
 
+#include "base/Failure.h"
 #include "engine/RowFields.h"
 
 #include <cstdio>
@@ -14,9 +15,9 @@
 
 namespace quorrel {
 
-class OutputFileError : public std::runtime_error {
+class OutputFileError : public CausedError {
 public:
-    using std::runtime_error::runtime_error;
+    using CausedError::CausedError;
 };
 
 // The value in double quotes, a double quote inside doubled.

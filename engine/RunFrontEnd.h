@@ -2,6 +2,7 @@
 
 // What a front end (the window, the batch tool) gives a run of the worker, and what it gets back.
 
+#include "base/Failure.h"
 #include "offline/RowReport.h"
 
 #include <array>
@@ -44,7 +45,10 @@ enum class RunEnd {
 
 struct RunOutcome {
     RunEnd end = RunEnd::Normal;
-    std::string message; // UTF-8, ready to show the user; empty for Normal
+    std::string message; // the batch tool's English sentence; empty for Normal
+    // What failed and why, for a face to word in its own language: the file concerned, the cause
+    // where it is one of the common ones, and what the system said.
+    FailureDetail failure{};
     // Rows that were not searched because their company name lost a character in the conversion of
     // a UTF-8 list to cp932 (RowNameLost); they are written with their list values.
     int rowsNotSearched = 0;

@@ -27,9 +27,12 @@ constexpr auto kOfflineProgressEvery = std::chrono::milliseconds(50);
 // write access ends the run at once instead of leaving every row blank.
 void CheckScratchFile(const std::filesystem::path& file) {
     std::FILE* probe = std::fopen(file.c_str(), "wb");
-    if (probe == nullptr || std::fclose(probe) != 0)
+    if (probe == nullptr || std::fclose(probe) != 0) {
+        const int error = errno;
         throw ResponseFileError("The scratch file " + file.string() +
-                                " cannot be created: " + std::strerror(errno) + ".");
+                                    " cannot be created: " + std::strerror(error) + ".",
+                                SystemFailure(file, error));
+    }
 }
 
 const std::string& Cell(const std::vector<std::string>& fields, int column) {
@@ -115,15 +118,18 @@ void TMyThread::Execute() {
         if (auto early = ProcessList())
             outcome = std::move(*early);
     } catch (const ListFileError& error) {
-        outcome = {RunEnd::ListFileUnreadable, error.what()};
+        outcome = {RunEnd::ListFileUnreadable, error.what(), error.Detail()};
     } catch (const OutputFileError& error) {
-        outcome = {RunEnd::OutputFileFailed, error.what()};
+        outcome = {RunEnd::OutputFileFailed, error.what(), error.Detail()};
     } catch (const ResponseFileError& error) {
-        outcome = {RunEnd::ScratchFileFailed, error.what()};
+        outcome = {RunEnd::ScratchFileFailed, error.what(), error.Detail()};
     } catch (const RefDbError& error) {
-        outcome = {RunEnd::ReferenceDatabaseFailed, error.what()};
+        outcome = {
+            RunEnd::ReferenceDatabaseFailed, error.what(), {FailureCause::Other, ReferenceDatabase(), {}}};
+    } catch (const IndexMissing& error) {
+        outcome = {RunEnd::IndexFailed, error.what(), {FailureCause::NotFound, CorpIndexFile(), {}}};
     } catch (const IndexError& error) {
-        outcome = {RunEnd::IndexFailed, error.what()};
+        outcome = {RunEnd::IndexFailed, error.what(), {FailureCause::Other, CorpIndexFile(), {}}};
     } catch (const StepDropped&) {
         // Nobody runs the front end's steps any more: the run stops as if told to.
     } catch (const std::exception& error) {
@@ -190,12 +196,15 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
             } catch (const RefDbError& error) {
                 // Without the code tables every further search would go out unnarrowed and quietly
                 // find less; the row keeps its list values and the run ends here.
-                outcome = RunOutcome{RunEnd::ReferenceDatabaseFailed, error.what()};
+                outcome = RunOutcome{RunEnd::ReferenceDatabaseFailed,
+                                     error.what(),
+                                     {FailureCause::Other, ReferenceDatabase(), {}}};
             } catch (const ResponseFileError& error) {
                 // Every further page would be lost the same way.
-                outcome = RunOutcome{RunEnd::ScratchFileFailed, error.what()};
+                outcome = RunOutcome{RunEnd::ScratchFileFailed, error.what(), error.Detail()};
             } catch (const IndexError& error) {
-                outcome = RunOutcome{RunEnd::IndexFailed, error.what()};
+                outcome =
+                    RunOutcome{RunEnd::IndexFailed, error.what(), {FailureCause::Other, CorpIndexFile(), {}}};
             }
             if (outcome)
                 rowReport = {

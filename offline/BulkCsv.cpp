@@ -24,8 +24,13 @@ bool HasHighByte(std::string_view text) {
 BulkCsvReader::BulkCsvReader(std::string sourceName, RecordHandler handler)
     : sourceName_(std::move(sourceName)), handler_(std::move(handler)) {}
 
+void ThrowBulkFormatError(const std::string& source, std::size_t line, const std::string& reason) {
+    throw BulkFormatError(source + " line " + std::to_string(line) + ": " + reason,
+                          {ImportProblem::LineInvalid, {FailureCause::Other, source, {}}, line, {}, {}});
+}
+
 void BulkCsvReader::Fail(std::size_t line, const std::string& reason) const {
-    throw BulkFormatError(sourceName_ + " line " + std::to_string(line) + ": " + reason);
+    ThrowBulkFormatError(sourceName_, line, reason);
 }
 
 void BulkCsvReader::Feed(std::string_view bytes) {

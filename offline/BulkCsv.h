@@ -5,6 +5,8 @@
 // skipped) are told apart by content: the first line holding a non-ASCII byte decides, and every
 // later line must then be in the same encoding. Fields are handed over in UTF-8.
 
+#include "offline/ImportProblem.h"
+
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -15,11 +17,17 @@
 
 namespace quorrel {
 
-// A bulk file that is not in the register's format; the message names the file and the line.
-class BulkFormatError : public std::runtime_error {
+// A bulk file that is not in the register's format (LineInvalid); the message names the file and
+// the line.
+class BulkFormatError : public ImportError {
 public:
-    using std::runtime_error::runtime_error;
+    using ImportError::ImportError;
 };
+
+// The error of a line that is not in the register's format: source as messages name it (the file,
+// and the .csv inside a zip), reason in English.
+[[noreturn]] void ThrowBulkFormatError(const std::string& source, std::size_t line,
+                                       const std::string& reason);
 
 // Positions of the fields the index uses (0-based; the register's own numbering starts at 1).
 enum BulkField : std::size_t {

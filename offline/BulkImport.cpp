@@ -18,7 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCancelled = "The import was cancelled.";
+[[noreturn]] void ThrowCancelled() {
+    throw ImportFailed("The import was cancelled.", {ImportProblem::Cancelled, {}, 0, {}, {}});
+}
+
+// A problem about file, of no system cause.
+ImportProblemDetail ProblemOf(ImportProblem problem, const fs::path& file) {
+    return {problem, {FailureCause::Other, file, {}}, 0, {}, {}};
+}
 
 struct PlannedFile {
     fs::path path;
@@ -43,30 +50,42 @@ std::optional<BulkFileName> KindAndDate(const fs::path& file) {
 
 ImportPlan MakePlan(const std::vector<fs::path>& files) {
     if (files.empty())
-        throw ImportRefused("No bulk file was given.");
+        throw ImportRefused("No bulk file was given.", ProblemOf(ImportProblem::NoFiles, {}));
     ImportPlan plan;
     for (const auto& file : files) {
         std::error_code error;
-        if (!fs::is_regular_file(file, error))
-            throw ImportFailed(QuotedPath(file) +
-                               (fs::exists(file, error) ? " is not a file." : " does not exist."));
+        if (!fs::is_regular_file(file, error)) {
+            const bool exists = fs::exists(file, error);
+            throw ImportFailed(QuotedPath(file) + (exists ? " is not a file." : " does not exist."),
+                               {ImportProblem::FileUnreadable,
+                                {exists ? FailureCause::NotRegularFile : FailureCause::NotFound, file, {}},
+                                0,
+                                {},
+                                {}});
+        }
         std::optional<BulkFileName> name;
         try {
             name = KindAndDate(file);
         } catch (const BulkSourceError& failure) {
-            throw ImportFailed(failure.what());
+            throw ImportFailed(failure.what(), failure.Problem());
         }
         if (!name)
             throw ImportRefused("Cannot tell whether " + QuotedPath(file) +
-                                " is a full file or a diff: its name must be as the register publishes it, "
-                                "{pp}_{romaji}_all_YYYYMMDD.zip (full) or diff_YYYYMMDD.zip (diff).");
+                                    " is a full file or a diff: its name must be as the register publishes "
+                                    "it, {pp}_{romaji}_all_YYYYMMDD.zip (full) or diff_YYYYMMDD.zip (diff).",
+                                ProblemOf(ImportProblem::NameUnknown, file));
         (name->kind == BulkKind::Full ? plan.full : plan.diffs).push_back({file, name->kind, name->date});
     }
     for (const auto& file : plan.full) {
         if (file.date != plan.full.front().date)
             throw ImportRefused("The full files given are of different dates (" +
-                                DisplayDate(plan.full.front().date) + ", " + DisplayDate(file.date) +
-                                "); an index is made from the full files of one date.");
+                                    DisplayDate(plan.full.front().date) + ", " + DisplayDate(file.date) +
+                                    "); an index is made from the full files of one date.",
+                                {ImportProblem::FullDatesDiffer,
+                                 {FailureCause::Other, file.path, {}},
+                                 0,
+                                 file.date,
+                                 plan.full.front().date});
     }
     std::stable_sort(plan.diffs.begin(), plan.diffs.end(), [](const PlannedFile& a, const PlannedFile& b) {
         return a.date < b.date;
@@ -74,8 +93,13 @@ ImportPlan MakePlan(const std::vector<fs::path>& files) {
     for (std::size_t i = 1; i < plan.diffs.size(); ++i) {
         if (plan.diffs[i].date == plan.diffs[i - 1].date)
             throw ImportRefused("Two diffs of " + DisplayDate(plan.diffs[i].date) +
-                                " were given: " + QuotedPath(plan.diffs[i - 1].path) + " and " +
-                                QuotedPath(plan.diffs[i].path) + ".");
+                                    " were given: " + QuotedPath(plan.diffs[i - 1].path) + " and " +
+                                    QuotedPath(plan.diffs[i].path) + ".",
+                                {ImportProblem::DiffTwice,
+                                 {FailureCause::Other, plan.diffs[i].path, {}},
+                                 0,
+                                 plan.diffs[i].date,
+                                 {}});
     }
     return plan;
 }
@@ -88,9 +112,10 @@ void CheckDiffsAreNewer(const ImportPlan& plan, const IndexInfo& base) {
             std::string state = "full file of " + DisplayDate(base.fullDate);
             if (!base.diffDate.empty())
                 state += ", last diff of " + DisplayDate(base.diffDate);
-            throw ImportRefused("The diff " + QuotedPath(diff.path) + " of " + DisplayDate(diff.date) +
-                                " is not newer than the index (" + state +
-                                "); it is refused, nothing was imported.");
+            throw ImportRefused(
+                "The diff " + QuotedPath(diff.path) + " of " + DisplayDate(diff.date) +
+                    " is not newer than the index (" + state + "); it is refused, nothing was imported.",
+                {ImportProblem::DiffNotNewer, {FailureCause::Other, diff.path, {}}, 0, diff.date, newest});
         }
     }
 }
@@ -107,9 +132,9 @@ public:
         try {
             ReadBulkSource(file_.path, *this);
         } catch (const BulkSourceError& failure) {
-            throw ImportFailed(failure.what());
+            throw ImportFailed(failure.what(), failure.Problem());
         } catch (const BulkFormatError& failure) {
-            throw ImportFailed(failure.what());
+            throw ImportFailed(failure.what(), failure.Problem());
         }
         return rows_;
     }
@@ -124,7 +149,7 @@ public:
     }
     void Bytes(std::string_view bytes) override {
         if (stop_ && stop_())
-            throw ImportFailed(kCancelled);
+            ThrowCancelled();
         csv_->Feed(bytes);
     }
     void EndCsv() override {
@@ -222,9 +247,12 @@ void RemoveQuietly(const fs::path& file) {
 // Hands the file's bytes to the disk before it takes the old index's place.
 void SyncToDisk(const fs::path& file) {
     const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!descriptor.IsOpen() || ::fsync(descriptor.Get()) != 0)
-        throw ImportFailed("The new index " + file.string() + " cannot be saved: " + SystemReason(errno) +
-                           ".");
+    if (!descriptor.IsOpen() || ::fsync(descriptor.Get()) != 0) {
+        const int error = errno;
+        throw ImportFailed("The new index " + file.string() + " cannot be saved: " + SystemReason(error) +
+                               ".",
+                           {ImportProblem::IndexUnwritable, SystemFailure(file, error), 0, {}, {}});
+    }
 }
 
 void SyncFolder(const fs::path& folder) {
@@ -261,7 +289,8 @@ IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Impor
                 transaction.Commit();
             }
             if (CountCorporations(database) == 0)
-                throw ImportFailed("The full files hold no corporation; an empty index would find nothing.");
+                throw ImportFailed("The full files hold no corporation; an empty index would find nothing.",
+                                   ProblemOf(ImportProblem::NoCorporations, {}));
             importer.Report(ImportProgress::Step::Indexing);
             CreateNameIndex(database);
             if (!plan.diffs.empty()) {
@@ -276,7 +305,7 @@ IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Impor
             database.Close();
         }
         if (stop && stop())
-            throw ImportFailed(kCancelled);
+            ThrowCancelled();
         SyncToDisk(fresh);
         fs::rename(fresh, indexFile);
         SyncFolder(indexFile.parent_path());
@@ -298,7 +327,7 @@ IndexInfo ApplyDiffs(const ImportPlan& plan, IndexDatabase& database, IndexInfo 
     info.corporations = CountCorporations(database);
     WriteIndexInfo(database, info);
     if (stop && stop())
-        throw ImportFailed(kCancelled);
+        ThrowCancelled();
     transaction.Commit();
     return info;
 }
@@ -318,7 +347,8 @@ IndexInfo ImportBulkFiles(const std::vector<fs::path>& files, const fs::path& in
         if (!fs::exists(indexFile, error))
             throw ImportRefused(
                 "There is no index yet to apply a diff to; import a full file "
-                "({pp}_{romaji}_all_YYYYMMDD.zip) first, with the diffs after it if you like.");
+                "({pp}_{romaji}_all_YYYYMMDD.zip) first, with the diffs after it if you like.",
+                ProblemOf(ImportProblem::NoIndexForDiffs, indexFile));
         IndexDatabase database(indexFile, IndexDatabase::Mode::ReadWrite);
         const IndexInfo base = ReadIndexInfo(database);
         CheckDiffsAreNewer(plan, base);
@@ -327,8 +357,8 @@ IndexInfo ImportBulkFiles(const std::vector<fs::path>& files, const fs::path& in
         return info;
     } catch (const IndexError& failure) {
         if (stop && stop())
-            throw ImportFailed(kCancelled);
-        throw ImportFailed(failure.what());
+            ThrowCancelled();
+        throw ImportFailed(failure.what(), ProblemOf(ImportProblem::IndexFailed, indexFile));
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/StopCheck.h"
 #include "offline/CorpIndex.h"
+#include "offline/ImportProblem.h"
 #include "offline/Progress.h"
 
 #include <cstdint>
@@ -27,15 +28,15 @@
 namespace quorrel {
 
 // The files cannot be imported as given; nothing was read and the index is untouched.
-class ImportRefused : public std::runtime_error {
+class ImportRefused : public ImportError {
 public:
-    using std::runtime_error::runtime_error;
+    using ImportError::ImportError;
 };
 
 // The import failed or was cancelled; the index is as it was before.
-class ImportFailed : public std::runtime_error {
+class ImportFailed : public ImportError {
 public:
-    using std::runtime_error::runtime_error;
+    using ImportError::ImportError;
 };
 
 // Imports files into indexFile and returns what the index now holds. stop is asked between the

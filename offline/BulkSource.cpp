@@ -41,8 +41,15 @@ std::string EntryName(archive_entry* entry) {
 
 [[noreturn]] void ThrowDamaged(const std::filesystem::path& file, archive* handle) {
     const char* reason = archive_error_string(handle);
-    throw BulkSourceError(QuotedPath(file) + " is not a complete zip file (cut short or damaged): " +
-                          (reason ? reason : "unknown error"));
+    throw BulkSourceError(
+        QuotedPath(file) +
+            " is not a complete zip file (cut short or damaged): " + (reason ? reason : "unknown error"),
+        {ImportProblem::ZipDamaged, {FailureCause::Other, file, reason ? reason : ""}, 0, {}, {}});
+}
+
+[[noreturn]] void ThrowUnreadable(const std::filesystem::path& file, int error) {
+    throw BulkSourceError(QuotedPath(file) + " cannot be read: " + SystemReason(error) + ".",
+                          {ImportProblem::FileUnreadable, SystemFailure(file, error), 0, {}, {}});
 }
 
 // The zip's central directory is read first, so a file cut short anywhere is noticed before any
@@ -96,7 +103,8 @@ void ReadZip(const std::filesystem::path& file, BulkSourceSink& sink) {
         sink.EndCsv();
     }
     if (!anyCsv)
-        throw BulkSourceError(QuotedPath(file) + " holds no .csv file.");
+        throw BulkSourceError(QuotedPath(file) + " holds no .csv file.",
+                              {ImportProblem::NoCsv, {FailureCause::Other, file, {}}, 0, {}, {}});
     sink.Progress(total, total);
 }
 
@@ -104,7 +112,7 @@ void ReadPlainFile(const std::filesystem::path& file, BulkSourceSink& sink) {
     const FileDescriptor descriptor = OpenForReading(file);
     const int fd = descriptor.Get();
     if (fd < 0)
-        throw BulkSourceError(QuotedPath(file) + " cannot be read: " + SystemReason(errno) + ".");
+        ThrowUnreadable(file, errno);
     std::error_code error;
     const std::uint64_t total = std::filesystem::file_size(file, error);
     std::vector<char> block(kBlockSize);
@@ -115,7 +123,7 @@ void ReadPlainFile(const std::filesystem::path& file, BulkSourceSink& sink) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw BulkSourceError(QuotedPath(file) + " cannot be read: " + SystemReason(errno) + ".");
+            ThrowUnreadable(file, errno);
         }
         if (got == 0)
             break;
@@ -156,15 +164,19 @@ std::optional<std::string> FirstCsvInZip(const std::filesystem::path& file) {
 void ReadBulkSource(const std::filesystem::path& file, BulkSourceSink& sink) {
     std::error_code error;
     if (std::filesystem::is_directory(file, error))
-        throw BulkSourceError(QuotedPath(file) + " is a folder, not a bulk file.");
+        throw BulkSourceError(
+            QuotedPath(file) + " is a folder, not a bulk file.",
+            {ImportProblem::FileUnreadable, {FailureCause::NotRegularFile, file, {}}, 0, {}, {}});
     if (!std::filesystem::exists(file, error))
-        throw BulkSourceError(QuotedPath(file) + " does not exist.");
+        throw BulkSourceError(QuotedPath(file) + " does not exist.",
+                              {ImportProblem::FileUnreadable, {FailureCause::NotFound, file, {}}, 0, {}, {}});
     if (LooksLikeZip(file)) {
         ReadZip(file, sink);
         return;
     }
     if (AsciiLower(file.extension().string()) == ".zip")
-        throw BulkSourceError(QuotedPath(file) + " is not a zip file.");
+        throw BulkSourceError(QuotedPath(file) + " is not a zip file.",
+                              {ImportProblem::NotAZip, {FailureCause::Other, file, {}}, 0, {}, {}});
     ReadPlainFile(file, sink);
 }
 

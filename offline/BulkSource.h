@@ -4,6 +4,8 @@
 // signatures and anything else skipped), or the file itself when it is a bare CSV. Nothing is
 // written to disk. A zip is read with libarchive; a truncated or damaged one is an error.
 
+#include "offline/ImportProblem.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,10 +15,11 @@
 
 namespace quorrel {
 
-// A file that cannot be read as a zip or as a CSV file; the message names it and says why.
-class BulkSourceError : public std::runtime_error {
+// A file that cannot be read as a zip or as a CSV file (FileUnreadable, NotAZip, ZipDamaged,
+// NoCsv); the message names it and says why.
+class BulkSourceError : public ImportError {
 public:
-    using std::runtime_error::runtime_error;
+    using ImportError::ImportError;
 };
 
 class BulkSourceSink {

@@ -19,7 +19,7 @@ template <typename Number> std::optional<Number> ReadDigits(std::string_view tex
 }
 
 [[noreturn]] void Fail(const BulkRecord& record, std::string_view source, const std::string& reason) {
-    throw BulkFormatError(std::string(source) + " line " + std::to_string(record.line) + ": " + reason);
+    ThrowBulkFormatError(std::string(source), record.line, reason);
 }
 
 } // namespace

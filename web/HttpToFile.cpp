@@ -132,7 +132,7 @@ public:
     // Throws ResponseFileError when the body could not be stored.
     HttpResult Finish(CURLcode code) {
         if (!writeError_.empty())
-            throw ResponseFileError(writeError_);
+            throw ResponseFileError(writeError_, writeFailure_);
         if (code != CURLE_OK) {
             if (responseArrived_)
                 return HttpResult::Incomplete;
@@ -140,7 +140,7 @@ public:
                                                                                      : HttpResult::NoResponse;
         }
         if (!OpenFile())
-            throw ResponseFileError(writeError_);
+            throw ResponseFileError(writeError_, writeFailure_);
         if (std::fclose(file_.release()) != 0)
             Fail(errno);
         std::error_code renamed;
@@ -149,7 +149,7 @@ public:
         if (renamed)
             Fail(renamed.value());
         if (!writeError_.empty())
-            throw ResponseFileError(writeError_);
+            throw ResponseFileError(writeError_, writeFailure_);
         committed_ = true;
         return HttpResult::Complete;
     }
@@ -191,9 +191,11 @@ private:
     }
 
     void Fail(int error) {
-        if (writeError_.empty())
+        if (writeError_.empty()) {
             writeError_ = "The page from the site cannot be stored in " + filePath_.string() + ": " +
                           SystemReason(error) + ".";
+            writeFailure_ = SystemFailure(filePath_, error);
+        }
     }
 
     bool Body(const char* data, std::size_t size) {
@@ -226,6 +228,7 @@ private:
     std::filesystem::path partPath_;
     FileHandle file_;
     std::string writeError_; // set by the first failure to create or write the file
+    FailureDetail writeFailure_;
     bool committed_ = false;
     bool responseArrived_ = false;
     bool hasLocation_ = false;

@@ -3,6 +3,7 @@
 // Text helpers for page lines and list cells, and the two HTTP operations that fetch pages of the
 // site into a file. Texts are cp932 byte strings.
 
+#include "base/Failure.h"
 #include "base/StopCheck.h"
 
 #include <chrono>
@@ -37,9 +38,9 @@ inline bool Responded(HttpResult result) {
 
 // The body of a response could not be stored: the file cannot be created or written (a full disk,
 // a folder without write access). The file is left as it was.
-class ResponseFileError : public std::runtime_error {
+class ResponseFileError : public CausedError {
 public:
-    using std::runtime_error::runtime_error;
+    using CausedError::CausedError;
 };
 
 // A request ends at the latest after this long, however slowly the site answers.

@@ -183,58 +183,103 @@ TEST_F(BulkImport, RefusalsAndFailuresLeaveTheIndexAsItWas) {
     auto damagedBytes = test::ReadBytes(Zip("01_hokkaido_all_20261231.zip", FullLines()));
     damagedBytes[60] ^= 0x55;
 
+    // The problem as the window words it: its kind, the file (by name), the line or the dates.
+    struct Problem {
+        ImportProblem problem;
+        std::string file;
+        std::size_t line = 0;
+        std::string date{};
+        std::string otherDate{};
+        FailureCause cause = FailureCause::Other;
+    };
     const struct {
         const char* name;
         std::vector<fs::path> files;
         bool refused; // else failed
         std::string message;
+        Problem problem;
     } cases[] = {
-        {"DiffOfTheIndexDate", {Zip("diff_20261202.zip", FullLines())}, true, "is not newer than the index"},
-        {"OlderDiff", {Zip("diff_20261130.zip", FullLines())}, true, "is not newer than the index"},
+        {"DiffOfTheIndexDate",
+         {Zip("diff_20261202.zip", FullLines())},
+         true,
+         "is not newer than the index",
+         {ImportProblem::DiffNotNewer, "diff_20261202.zip", 0, "20261202", "20261202"}},
+        {"OlderDiff",
+         {Zip("diff_20261130.zip", FullLines())},
+         true,
+         "is not newer than the index",
+         {ImportProblem::DiffNotNewer, "diff_20261130.zip", 0, "20261130", "20261202"}},
         {"DiffOfTheFullsDate",
          {Zip("00_zenkoku_all_20261231.zip", FullLines()), Zip("diff_20261231.zip", FullLines())},
          true,
-         "is not newer than the index"},
+         "is not newer than the index",
+         {ImportProblem::DiffNotNewer, "diff_20261231.zip", 0, "20261231", "20261231"}},
         {"FullsOfDifferentDates",
          {Zip("13_tokyo_all_20261231.zip", FullLines()), Zip("27_osaka_all_20261130.zip", FullLines())},
          true,
-         "different dates"},
+         "different dates",
+         {ImportProblem::FullDatesDiffer, "27_osaka_all_20261130.zip", 0, "20261130", "20261231"}},
         {"TwoDiffs",
          {Zip("diff_20261210.zip", FullLines()), Csv("diff_20261210.csv", valid)},
          true,
-         "Two diffs"},
-        {"UnknownFileName", {Zip("download.zip", FullLines())}, true, "Cannot tell whether"},
-        {"TruncatedZip", {truncated}, false, "is not a complete zip file"},
+         "Two diffs",
+         {ImportProblem::DiffTwice, "diff_20261210.csv", 0, "20261210"}},
+        {"UnknownFileName",
+         {Zip("download.zip", FullLines())},
+         true,
+         "Cannot tell whether",
+         {ImportProblem::NameUnknown, "download.zip"}},
+        {"TruncatedZip",
+         {truncated},
+         false,
+         "is not a complete zip file",
+         {ImportProblem::ZipDamaged, "05_yamagata_all_20261231.zip"}},
         {"DamagedZip",
          {Csv("02_aomori_all_20261231.zip", damagedBytes)},
          false,
-         "is not a complete zip file"},
-        {"CsvNamedZip", {Csv("06_fukushima_all_20261231.zip", valid)}, false, "is not a zip file"},
+         "is not a complete zip file",
+         {ImportProblem::ZipDamaged, "02_aomori_all_20261231.zip"}},
+        {"CsvNamedZip",
+         {Csv("06_fukushima_all_20261231.zip", valid)},
+         false,
+         "is not a zip file",
+         {ImportProblem::NotAZip, "06_fukushima_all_20261231.zip"}},
         {"BadFieldCount",
          {Csv("07_ibaraki_all_20261231.csv", valid + "4,5,6\r\n")},
          false,
-         "07_ibaraki_all_20261231.csv line 4"},
+         "07_ibaraki_all_20261231.csv line 4",
+         {ImportProblem::LineInvalid, "07_ibaraki_all_20261231.csv", 4}},
         {"WrongCheckDigit",
          {Csv("03_iwate_all_20261231.csv", test::BulkText(badLine))},
          false,
-         "line 2: the corporate number"},
+         "line 2: the corporate number",
+         {ImportProblem::LineInvalid, "03_iwate_all_20261231.csv", 2}},
         {"MissingSecondPart",
          {Zip("08_tochigi_all_20261231.zip", FullLines()), folder_ / "08_tochigi_all_20261231_2.zip"},
          false,
-         "does not exist"},
-        {"EmptyFile", {Csv("04_miyagi_all_20261231.csv", "")}, false, "hold no corporation"},
+         "does not exist",
+         {ImportProblem::FileUnreadable, "08_tochigi_all_20261231_2.zip", 0, {}, {}, FailureCause::NotFound}},
+        {"EmptyFile",
+         {Csv("04_miyagi_all_20261231.csv", "")},
+         false,
+         "hold no corporation",
+         {ImportProblem::NoCorporations, ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
             Import(c.files);
             ADD_FAILURE() << "imported: " << c.message;
-        } catch (const ImportRefused& refusal) {
-            EXPECT_TRUE(c.refused) << refusal.what();
-            EXPECT_NE(std::string(refusal.what()).find(c.message), std::string::npos) << refusal.what();
-        } catch (const ImportFailed& failure) {
-            EXPECT_FALSE(c.refused) << failure.what();
-            EXPECT_NE(std::string(failure.what()).find(c.message), std::string::npos) << failure.what();
+        } catch (const ImportError& error) {
+            EXPECT_EQ(dynamic_cast<const ImportRefused*>(&error) != nullptr, c.refused) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            const ImportProblemDetail& problem = error.Problem();
+            EXPECT_EQ(problem.problem, c.problem.problem);
+            EXPECT_EQ(problem.failure.file.filename().string(), c.problem.file);
+            EXPECT_EQ(problem.failure.cause, c.problem.cause);
+            EXPECT_EQ(problem.line, c.problem.line);
+            EXPECT_EQ(problem.date, c.problem.date);
+            EXPECT_EQ(problem.otherDate, c.problem.otherDate);
         }
         EXPECT_TRUE(test::ReadBytes(index_) == before) << c.message;
         EXPECT_FALSE(fs::exists(index_.string() + ".new")) << c.message;
@@ -252,13 +297,19 @@ TEST_F(BulkImport, CancelLeavesTheIndexAsItWas) {
             ADD_FAILURE() << "not cancelled";
         } catch (const ImportFailed& failure) {
             EXPECT_STREQ(failure.what(), "The import was cancelled.");
+            EXPECT_EQ(failure.Problem().problem, ImportProblem::Cancelled);
         }
         EXPECT_TRUE(test::ReadBytes(index_) == before);
     }
 }
 
 TEST_F(BulkImport, DiffNeedsAnIndex) {
-    EXPECT_THROW(Import({Zip("diff_20261201.zip", FullLines())}), ImportRefused);
+    try {
+        Import({Zip("diff_20261201.zip", FullLines())});
+        ADD_FAILURE() << "imported";
+    } catch (const ImportRefused& refusal) {
+        EXPECT_EQ(refusal.Problem().problem, ImportProblem::NoIndexForDiffs);
+    }
     EXPECT_FALSE(fs::exists(index_));
     EXPECT_THROW(CorpIndex{index_}, IndexMissing);
 }

@@ -221,27 +221,31 @@ TEST_F(ListFileOnDisk, PipesAndDevicesAreRefusedWithoutWaiting) {
         } catch (const ListFileError& error) {
             EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos)
                 << error.what();
+            EXPECT_EQ(error.Detail().cause, FailureCause::NotRegularFile);
         }
     }
 }
 
 TEST_F(ListFileOnDisk, OpeningFailuresSayWhichFileAndWhy) {
-    const auto expectError = [](const std::filesystem::path& file, const std::string& why) {
-        try {
-            ReadLines(file, 10);
-            ADD_FAILURE() << "no error for " << file;
-        } catch (const ListFileError& error) {
-            const std::string message = error.what();
-            EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-            EXPECT_NE(message.find(why), std::string::npos) << message;
-        }
-    };
-    expectError(folder_ / "missing.csv", "No such file");
-    expectError(folder_.Path(), "folder");
+    const auto expectError =
+        [](const std::filesystem::path& file, const std::string& why, FailureCause cause) {
+            try {
+                ReadLines(file, 10);
+                ADD_FAILURE() << "no error for " << file;
+            } catch (const ListFileError& error) {
+                const std::string message = error.what();
+                EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+                EXPECT_NE(message.find(why), std::string::npos) << message;
+                EXPECT_EQ(error.Detail().cause, cause) << message;
+                EXPECT_EQ(error.Detail().file, file);
+            }
+        };
+    expectError(folder_ / "missing.csv", "No such file", FailureCause::NotFound);
+    expectError(folder_.Path(), "folder", FailureCause::NotRegularFile);
     if (::geteuid() != 0) { // root reads any file
         const auto file = Write("a\n");
         std::filesystem::permissions(file, std::filesystem::perms::none);
-        expectError(file, "Permission denied");
+        expectError(file, "Permission denied", FailureCause::NoPermission);
     }
 }
 

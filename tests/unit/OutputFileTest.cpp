@@ -58,20 +58,31 @@ TEST(OutputFile, WritesHeaderAndRows) {
     EXPECT_EQ(ReadBytes(file), OutputHeader() + OutputLine(row) + OutputLine(row));
 }
 
+// The cause of an output file's failure, as the window words it.
+FailureCause CauseOfWriting(const std::filesystem::path& file) {
+    try {
+        OutputFile output(file);
+        output.WriteRow(RowFields{});
+        output.Close();
+    } catch (const OutputFileError& error) {
+        EXPECT_EQ(error.Detail().file, file);
+        EXPECT_FALSE(error.Detail().systemText.empty());
+        return error.Detail().cause;
+    }
+    ADD_FAILURE() << "no error for " << file;
+    return FailureCause::Other;
+}
+
 TEST(OutputFile, FolderThatDoesNotExistIsAnError) {
     const test::TemporaryFolder folder;
-    EXPECT_THROW(OutputFile(folder / "no-such-folder" / "out.csv"), OutputFileError);
+    EXPECT_EQ(CauseOfWriting(folder / "no-such-folder" / "out.csv"), FailureCause::NotFound);
+    EXPECT_EQ(CauseOfWriting(folder.Path()), FailureCause::NotRegularFile);
 }
 
 TEST(OutputFile, WriteErrorIsReported) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    EXPECT_THROW(
-        {
-            OutputFile output("/dev/full");
-            output.WriteRow(RowFields{});
-        },
-        OutputFileError);
+    EXPECT_EQ(CauseOfWriting("/dev/full"), FailureCause::NoSpace);
 }
 
 } // namespace

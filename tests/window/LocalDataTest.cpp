@@ -471,17 +471,23 @@ private slots:
         }
     }
 
-    // Files that cannot be imported: a clear message naming the reason, the index byte for byte as
-    // it was, the window as before.
+    // Files that cannot be imported: a clear message naming the reason in Japanese, the index byte for
+    // byte as it was, the window as before.
     void filesThatCannotBeImported_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason"); // a piece of the message
         QTest::newRow("a zip not named as the register names it")
-            << u"unnamed"_s << u"is a full file or a diff: its name must be as the register publishes it"_s;
-        QTest::newRow("a diff no newer than the index") << u"old diff"_s << u"is not newer than the index"_s;
-        QTest::newRow("a truncated zip") << u"truncated"_s << u"00_zenkoku_all_20261231.zip"_s;
+            << u"unnamed"_s
+            << u"「customers.zip」が全件データか差分データか、ファイル名から判断できません。"_s;
+        QTest::newRow("a diff no newer than the index")
+            << u"old diff"_s
+            << u"差分データ「diff_20261201.zip」（2026-12-01）は、ローカルデータ（2026-12-02 現在）より新しくない"_s;
+        QTest::newRow("a truncated zip")
+            << u"truncated"_s << u"「00_zenkoku_all_20261231.zip」は途中で切れているか、壊れています。"_s;
         QTest::newRow("a line without 30 fields, by the dialog")
-            << u"short line"_s << u"diff_20261203.csv line 2"_s;
+            << u"short line"_s << u"「diff_20261203.csv」の2行目が法人番号データの形式ではありません。"_s;
+        QTest::newRow("a folder, by the dialog")
+            << u"folder"_s << u"通常のファイルではありません（フォルダー、パイプなど）。"_s;
     }
     void filesThatCannotBeImported() {
         QFETCH(QString, kind);
@@ -503,6 +509,10 @@ private slots:
             cut.write(whole.left(whole.size() / 2));
             cut.close();
             QVERIFY(driver_->Drop({cut.fileName()}));
+        } else if (kind == "folder") {
+            QVERIFY(QDir(driver_->DataFolder()).mkdir("diff_20261203.zip"));
+            driver_->dialogs.openAnswer = {driver_->DataFile("diff_20261203.zip")};
+            QTest::mouseClick(driver_->Button("btnImport"), Qt::LeftButton);
         } else {
             test::WriteBytes(driver_->DataPath("diff_20261203.csv"),
                              test::BulkText(DiffLines()) + "1,2,3\r\n");

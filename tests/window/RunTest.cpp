@@ -468,7 +468,8 @@ private slots:
         const auto& shown = driver_->dialogs.messages[2];
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.caption, QCoreApplication::applicationName());
-        QVERIFY2(shown.text.contains("qrl.ini"), qPrintable(shown.text));
+        QVERIFY2(shown.text.startsWith("設定ファイルに書き込めませんでした。\n\n"), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(driver_->DataFile("qrl.ini")), qPrintable(shown.text));
         QVERIFY(!driver_->Button("btnCancel")->isEnabled());
         QVERIFY(!driver_->Button("btnAction")->isEnabled());
         QVERIFY(!driver_->Window().acceptDrops());
@@ -488,10 +489,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
         QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
         QCOMPARE(driver_->dialogs.messages[0].caption, QString("Error"));
-        QVERIFY2(driver_->dialogs.messages[0].text.startsWith("選択したファイルを開けませんでした。"),
-                 qPrintable(driver_->dialogs.messages[0].text));
-        QVERIFY2(driver_->dialogs.messages[0].text.contains("list.csv"),
-                 qPrintable(driver_->dialogs.messages[0].text));
+        // The lead, then the cause in Japanese and the file.
+        QCOMPARE(driver_->dialogs.messages[0].text.section('\n', 0, 3),
+                 "選択したファイルを開けませんでした。\n\nファイルまたはフォルダーが見つかりません。\n" +
+                     list);
         QVERIFY(driver_->completion.signalled.empty());
     }
 
@@ -505,10 +506,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Ready(), kRunTimeout);
         QCOMPARE(driver_->dialogs.messages.size(), std::size_t(1));
         QCOMPARE(driver_->dialogs.messages[0].caption, QString("Error"));
-        QVERIFY2(driver_->dialogs.messages[0].text.startsWith("作業用ファイルに書き込めませんでした。\n\n"),
-                 qPrintable(driver_->dialogs.messages[0].text));
-        QVERIFY2(driver_->dialogs.messages[0].text.contains(driver_->DataFile("tmp.dat")),
-                 qPrintable(driver_->dialogs.messages[0].text));
+        QCOMPARE(driver_->dialogs.messages[0].text.section('\n', 0, 3),
+                 "作業用ファイルに書き込めませんでした。\n\n通常のファイルではありません（フォルダー、パイプ"
+                 "など）。\n" +
+                     driver_->DataFile("tmp.dat"));
         QVERIFY(driver_->completion.signalled.empty());
         QCOMPARE(driver_->Status(), QString());
     }
