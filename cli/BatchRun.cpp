@@ -1,6 +1,7 @@
 #include "cli/BatchRun.h"
 
 #include "base/Cp932Text.h"
+#include "cli/CliTexts.h"
 #include "engine/DataPaths.h"
 #include "engine/InstanceLock.h"
 #include "engine/ListFile.h"
@@ -9,7 +10,6 @@
 #include "engine/RunFrontEnd.h"
 #include "engine/StartChecks.h"
 #include "engine/Unithread.h"
-#include "offline/Attribution.h"
 #include "offline/CorpIndex.h"
 #include "refdb/AreaCityStore.h"
 #include "web/SiteAddress.h"
@@ -43,19 +43,17 @@ public:
         if (terminal_ && shown_)
             std::cerr << '\n';
         if (outcome.nulLine != 0)
-            std::cerr << "Warning: line " << outcome.nulLine
-                      << " of the list holds a NUL byte, which ends the list: the rest of that line and the "
-                         "lines after it were not read.\n";
+            std::cerr << NulLineWarning(outcome.nulLine) << '\n';
         if (outcome.rowsNotSearched != 0)
-            std::cerr << outcome.rowsNotSearched << (outcome.rowsNotSearched == 1 ? " row was" : " rows were")
-                      << " not searched: the company name holds a character that cp932 cannot hold; written "
-                         "with the list's values.\n";
+            std::cerr << RowsNotSearchedText(outcome.rowsNotSearched) << '\n';
         if (!outcome.message.empty())
             std::cerr << outcome.message << '\n';
         if (const std::string counts = StateCountsText(outcome.stateCounts); !counts.empty())
             std::cerr << counts << '\n';
+        // Data of the register was written: where it came from, and that Quorrel processed it. The
+        // output and report files keep their fixed formats, so this goes with the end of the run.
         if (!outcome.indexFullDate.empty())
-            ShowSource(outcome);
+            std::cerr << DataSourceText(outcome) << '\n';
         outcome_ = outcome;
     }
     AreaCityStore& Store() override { return store_; }
@@ -63,17 +61,6 @@ public:
     const std::optional<RunOutcome>& Outcome() const { return outcome_; }
 
 private:
-    // Data of the register was written: where it came from, and that Quorrel processed it. The
-    // output and report files keep their fixed formats, so this goes with the end of the run.
-    static void ShowSource(const RunOutcome& outcome) {
-        std::cerr << kBulkDataSource << '\n'
-                  << kBulkDataProcessed << '\n'
-                  << "（全件データ " << DisplayDate(outcome.indexFullDate);
-        if (!outcome.indexDiffDate.empty())
-            std::cerr << "、差分データ " << DisplayDate(outcome.indexDiffDate) << " まで";
-        std::cerr << "）\n";
-    }
-
     void Show(const std::string& status) {
         if (terminal_)
             std::cerr << '\r' << status << "\x1b[K" << std::flush;
@@ -141,9 +128,7 @@ std::optional<int> CheckList(const CliOptions& options) {
     // The window offers only the columns it shows; the batch tool is told of one beyond them.
     for (const int column : {options.nameCol, options.addressCol, options.numberCol}) {
         if (column >= static_cast<int>(preview.columns))
-            return Fail(kExitUsage,
-                        "The list has no column " + std::to_string(column) + " (its columns are 0 to " +
-                            std::to_string(preview.columns - 1) + ").");
+            return Fail(kExitUsage, NoSuchColumnText(column, preview.columns));
     }
     const std::array<int, 3> cellCol{options.nameCol, options.addressCol, options.numberCol};
     if (const auto problem = CheckRoles(preview, cellCol, options.header); problem != StartProblem::None)
@@ -168,9 +153,9 @@ void StartWithSignalsOnThisThread(TMyThread& worker) {
 int RunBatch(const CliOptions& options) {
     InstanceLock lock;
     if (lock.Status() == InstanceLock::State::HeldElsewhere)
-        return Fail(kExitOtherInstance, "Another Quorrel is running; only one may run at a time.");
+        return Fail(kExitOtherInstance, kOtherInstanceMessage);
     if (!lock.Acquired())
-        return Fail(kExitFailed, "Quorrel cannot make sure that it runs only once: " + lock.Problem());
+        return Fail(kExitFailed, kInstanceUncertainMessage + lock.Problem());
 
     if (!std::filesystem::exists(ReferenceDatabase()))
         return Fail(kExitListOrDatabase, kDatabaseSettingMessage);
@@ -213,7 +198,7 @@ int RunBatch(const CliOptions& options) {
         return Fail(problem);
     if (!settings.reportFileName.empty() && (SameFileName(settings.reportFileName, settings.listFileName) ||
                                              SameFileName(settings.reportFileName, settings.saveFileName)))
-        return Fail(kExitUsage, "The report file must be another file than the list and the output.");
+        return Fail(kExitUsage, kReportClashMessage);
     if (const auto problem = ClearOutputFiles(output); problem != StartProblem::None)
         return Fail(problem);
 

@@ -1,38 +1,18 @@
 #include "cli/CliOptions.h"
 
-#include "QuorrelVersion.h"
-#include "engine/Messages.h"
-#include "engine/RunFrontEnd.h"
-#include "offline/Attribution.h"
+#include "cli/CliTexts.h"
 
 #include <charconv>
-#include <string_view>
 
 namespace quorrel::cli {
 
 namespace {
 
-// A message of the run on one line, as the help quotes it.
-std::string OneLine(std::string_view message) {
-    std::string line;
-    for (std::size_t at = 0; at < message.size(); ++at) {
-        if (message[at] == '\r' && at + 1 < message.size() && message[at + 1] == '\n')
-            continue; // CR LF is one break
-        line += message[at] == '\n' || message[at] == '\r' ? ' ' : message[at];
-    }
-    return line;
-}
-
-// The first line of a message.
-std::string FirstLine(std::string_view message) {
-    return std::string(message.substr(0, message.find_first_of("\r\n")));
-}
-
 int ColumnNumber(const std::string& option, const std::string& text) {
     int value = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0)
-        throw UsageError(option + " needs a column number (0, 1, 2, ...), not \"" + text + "\"");
+        throw UsageError(NeedsColumnNumberText(option, text));
     return value;
 }
 
@@ -86,10 +66,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         }
         if (argument != "--name-col" && argument != "--address-col" && argument != "--number-col" &&
             argument != "--cookie" && argument != "--report")
-            throw UsageError("unknown option " + argument);
+            throw UsageError(UnknownOptionText(argument));
         if (!hasValue) {
             if (i + 1 >= arguments.size())
-                throw UsageError(argument + " needs a value");
+                throw UsageError(NeedsValueText(argument));
             value = arguments[++i];
         }
         if (argument == "--name-col")
@@ -106,158 +86,23 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     if (options.help || options.version)
         return options;
     if (options.import && options.indexInfo)
-        throw UsageError("give either --import or --index-info");
+        throw UsageError(kImportOrInfoMessage);
     if (options.indexInfo) {
         if (!files.empty())
-            throw UsageError("--index-info takes no file");
+            throw UsageError(kInfoTakesNoFileMessage);
         return options;
     }
     if (options.import) {
         if (files.empty())
-            throw UsageError("--import needs at least one bulk file");
+            throw UsageError(kImportNeedsFilesMessage);
         options.bulkFiles = files;
         return options;
     }
     if (files.size() != 2)
-        throw UsageError("give a LIST_FILE and an OUTPUT_FILE");
+        throw UsageError(kListAndOutputMessage);
     options.listFile = files[0];
     options.outputFile = files[1];
     return options;
-}
-
-std::string HelpText() {
-    // The messages and status lines are those the run gives (Messages.h), on one line each.
-    return R"(Usage: quorrel-cli [OPTION]... LIST_FILE OUTPUT_FILE
-       quorrel-cli --import BULK_FILE [BULK_FILE...]
-       quorrel-cli --index-info
-
-Completes a list of companies with their corporate numbers from the Corporate Number Publication
-Site, like a run started from the Quorrel window, and writes the same output file.
-
-LIST_FILE is a CSV list (cp932, or UTF-8); every line of it is processed. Columns are counted from
-0, as the window titles them (【000】 is column 0). It must be a regular file, not a pipe. It is read
-as UTF-8 when its first 64 KiB are UTF-8; a later byte that is not becomes "?". A NUL byte ends the
-list (a warning names its line). A row whose company name holds a character that cp932 cannot hold
-is not searched, as it would be searched under another name; such rows are counted at the end.
-
-  --name-col N      column of the company name
-  --address-col N   column of the address
-  --number-col N    column of the corporate number
-  --no-header       the first line is a company too (by default it is a header and skipped)
-  --cookie TEXT     the site's cookie text, as the window's browser would have obtained it
-  --offline         look the rows up in the local index of the register (see below) instead of
-                    on the site: no network at all, no pauses, the same output file
-  --report FILE     also write FILE, a line for every output line (cp932, CR LF, every field
-                    quoted): "行","状態","法人番号","候補数","備考" - the row's line in the list (the
-                    header line is line 1), its state, the number written, the number of
-                    candidates and a note. States: 一致, 一致（閉鎖）, 複数候補, 該当なし, 番号一致,
-                    番号なし, 対象外 (neither searched nor looked up; the note says why)
-  -h, --help        this text
-  --version         the program's version
-
-A row with a company name and an address is searched by name within the address's prefecture and
-city; a row with only a corporate number is completed from that number's change-history page.
-Online the report tells what can be known: 一致 or 該当なし (note 応答なし when the site gave no
-answer), 番号一致 or 番号なし; the number of candidates stays empty.
-
-Offline (--offline) a searched row is matched against the index: a corporation is a candidate when
-its name equals the row's company name (legal forms written out, as for the site) once both are
-NFKC-normalised, case-folded and freed of every space (ＡＢＣ = ABC = abc, ｶｸｳ = カクウ), it is not
-hidden from the site's search, its prefecture and city codes equal those of the row's address where
-the address gives them (a designated city named as a whole, such as 札幌市, takes in its wards), and
-its address holds the address's prefecture name. One open candidate is taken (一致); with none open,
-a single closed one is taken (一致（閉鎖）, the note gives the close date and the successor); with
-several, none is taken (複数候補, the note lists up to 10 numbers); with none the row keeps its
-values (該当なし, the note tells of namesakes elsewhere or hidden). A number row gets the registered
-name and address (prefecture + city + street, or the address abroad), "?" for a character cp932
-lacks; a number that is not 13 digits or whose check digit is wrong is not looked up (番号なし,
-the note says why). The source URL is the number's page on the site, as online.
-
-Before the run the same checks as the window's start button are made:
-  - with --number-col, one of the list's first lines (the eight the window previews) must hold a
-    number greater than 0 in that column, else: )" +
-           OneLine(kNumberColumnMessage) + R"(
-  - without --number-col, --name-col and --address-col are both needed, else:
-    )" + OneLine(kRolesMissingMessage) +
-           R"(
-  - ".csv" is appended to OUTPUT_FILE unless it ends in .csv (any letter case);
-  - OUTPUT_FILE may not be LIST_FILE (letter case ignored):
-    )" + OneLine(kSameAsListMessage) +
-           R"(
-  - an existing OUTPUT_FILE is deleted first; when it cannot be (no permission, or an office program
-    has it open): )" +
-           OneLine(kOutputInUseMessage) + R"(
-  - the reference database db/qrl_data.db must exist, else:
-    )" + OneLine(kDatabaseSettingMessage) +
-           R"(
-
-Progress goes to stderr (")" +
-           kPreparingStatus + R"(", then
-")" + ProgressStatusText(3, 10) +
-           R"("), redrawn in place on a terminal, one line per row otherwise
-(offline: a few times a second). At the end the rows are counted by state ("一致 950件 / 複数候補
-3件 / 該当なし 47件"); an offline run then names where its data came from and how current it is:
-  )" + std::string(kBulkDataSource) +
-           R"(
-  )" + kBulkDataProcessed +
-           R"(
-  （全件データ 2026-11-30、差分データ 2026-12-03 まで）
-SIGINT (Ctrl-C) or SIGTERM stops the run after the row in progress; the rows written so far stay.
-A second Ctrl-C ends the program at once.
-
-The local index of the register:
-  --import BULK_FILE...  builds or updates db/qrl_corp.db from the bulk files of the National Tax
-                         Agency's register (法人番号公表サイト, 基本3情報ダウンロード): CSV in Shift_JIS
-                         or Unicode (told apart by content), zipped as published or bare
-  --index-info           prints what the index holds: the date of its full file and of its last diff,
-                         the number of corporations, the files it was made from
-
-  What a bulk file is comes from its name as the register publishes it (for a zip whose own name
-  says nothing, from the name of the .csv inside):
-    {pp}_{romaji}_all_YYYYMMDD[_n].zip  a full file (00 nationwide, 01-47 one prefecture, 99 abroad)
-    diff_YYYYMMDD.zip                   the changes of one day
-  The full files of one import must share one date and together make the new index (the nationwide
-  file, or all 47 prefecture files and 99_kokugai of a month-end); the new index is built beside the
-  old one and replaces it only when complete. Diffs are applied after it in date order, each newer
-  than the index's full file and its last diff (an older one is refused: exit 2). Diffs alone update
-  the present index in one transaction. A failed, invalid or interrupted (Ctrl-C) import leaves the
-  index exactly as it was, says why and exits with 3. Progress goes to stderr as a run's does.
-
-  The index holds data of the register processed by Quorrel:
-    )" + kBulkDataSource +
-           R"(
-    )" + kBulkDataProcessed +
-           R"(
-
-Environment:
-  QUORREL_DB_DIR     folder of qrl_data.db, qrl_corp.db and the run's scratch file (default: db/
-                     beside the program when it exists, else share/quorrel/ of the installation for
-                     qrl_data.db, $XDG_DATA_HOME/quorrel/ for qrl_corp.db and
-                     $XDG_CACHE_HOME/quorrel/ for the scratch file)
-  QUORREL_SITE_URL   the site's base URL, https://host[:port]/
-  QUORREL_CA_BUNDLE  PEM file of CA certificates the site's certificate must chain to
-
-Exit status:
-  0    the run went to its end
-  1    another Quorrel (window or batch tool) is running
-  2    wrong arguments or a failed column check
-  3    the list file cannot be read or used, the reference database is missing or broken, or
-       (--offline) the local index is missing or cannot be read
-  4    the output file cannot be replaced or written, or the scratch file db/tmp.dat cannot be
-       written
-  5    the site could not be reached ()" +
-           FirstLine(kSiteUnreachableMessage) + R"()
-  6    the run failed for another reason, or the single-instance lock file cannot be used (the
-       message says why)
-  130  stopped by SIGINT or SIGTERM
-  With --import: 0 done, 1 another Quorrel is running, 2 refused (a diff not newer than the index,
-  full files of different dates, a name that does not say what the file is), 3 failed or
-  interrupted (the index is as it was). With --index-info: 3 when there is no index.
-)";
-}
-
-std::string VersionText() {
-    return "quorrel-cli (Quorrel) " QUORREL_VERSION "\n";
 }
 
 } // namespace quorrel::cli

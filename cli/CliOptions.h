@@ -34,7 +34,4 @@ public:
 // Throws UsageError for anything it does not understand.
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
-std::string HelpText();
-std::string VersionText();
-
 } // namespace quorrel::cli

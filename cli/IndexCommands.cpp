@@ -1,10 +1,9 @@
 #include "cli/IndexCommands.h"
 
-#include "base/PlainText.h"
 #include "cli/BatchRun.h"
+#include "cli/CliTexts.h"
 #include "engine/DataPaths.h"
 #include "engine/InstanceLock.h"
-#include "offline/Attribution.h"
 #include "offline/BulkImport.h"
 
 #include <chrono>
@@ -16,21 +15,6 @@ namespace quorrel::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// "Reading (1/2) 00_zenkoku_all_20261130.zip 45% 1,234,567 lines"
-std::string ImportProgressText(const ImportProgress& progress) {
-    switch (progress.step) {
-    case ImportProgress::Step::Reading:
-        return "Reading (" + std::to_string(progress.file) + "/" + std::to_string(progress.files) + ") " +
-               progress.fileName + " " + std::to_string(FilePercent(progress)) + "% " +
-               GroupedDigits(progress.rows) + " lines";
-    case ImportProgress::Step::Indexing:
-        return "Indexing the names... " + GroupedDigits(progress.rows) + " lines";
-    case ImportProgress::Step::Saving:
-        return "Saving the index...";
-    }
-    return {};
-}
 
 // Progress of an import on stderr: redrawn in place on a terminal (at most ten times a second),
 // otherwise a line at each tenth of a file and at each step.
@@ -64,24 +48,12 @@ private:
     bool shown_ = false;
 };
 
-void PrintInfo(std::ostream& out, const IndexInfo& info) {
-    out << "  full file of     " << DisplayDate(info.fullDate) << '\n'
-        << "  last diff of     " << (info.diffDate.empty() ? "(none)" : DisplayDate(info.diffDate)) << '\n'
-        << "  corporations     " << GroupedDigits(static_cast<std::uint64_t>(info.corporations)) << '\n'
-        << "  made from:\n";
-    for (const auto& source : info.sources) {
-        out << "    " << source.name << "  " << (source.kind == BulkKind::Diff ? "diff" : "full") << "  "
-            << DisplayDate(source.date) << "  " << GroupedDigits(source.rows) << " lines\n";
-    }
-    out << kBulkDataSource << '\n' << kBulkDataProcessed << '\n';
-}
-
 } // namespace
 
 int RunImport(const CliOptions& options) {
     InstanceLock lock;
     if (!lock.Acquired()) {
-        std::cerr << "Another Quorrel is running; only one may run at a time.\n";
+        std::cerr << kOtherInstanceMessage << '\n';
         return kExitOtherInstance;
     }
     std::vector<std::filesystem::path> files(options.bulkFiles.begin(), options.bulkFiles.end());
@@ -96,9 +68,7 @@ int RunImport(const CliOptions& options) {
             [] { return stopSignal != 0; });
         view.End();
         const auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
-        std::cerr << "The index " << indexFile.string() << " is up to date ("
-                  << static_cast<int>(seconds + 0.5) << " s):\n";
-        PrintInfo(std::cerr, info);
+        std::cerr << IndexUpToDateText(indexFile, seconds) << '\n' << IndexInfoText(info);
         return kExitDone;
     } catch (const ImportRefused& refusal) {
         view.End();
@@ -106,7 +76,7 @@ int RunImport(const CliOptions& options) {
         return kExitUsage;
     } catch (const ImportFailed& failure) {
         view.End();
-        std::cerr << failure.what() << "\nNothing was imported; the index is as it was.\n";
+        std::cerr << failure.what() << '\n' << kNothingImportedMessage << '\n';
         return kExitListOrDatabase;
     }
 }
@@ -117,9 +87,7 @@ int ShowIndexInfo() {
         const CorpIndex index(indexFile);
         std::error_code error;
         const auto size = std::filesystem::file_size(indexFile, error);
-        std::cout << "Index of the register's bulk files: " << indexFile.string() << " ("
-                  << GroupedDigits(size / (1024 * 1024)) << " MiB)\n";
-        PrintInfo(std::cout, index.Info());
+        std::cout << IndexHeaderText(indexFile, size) << '\n' << IndexInfoText(index.Info());
         return kExitDone;
     } catch (const IndexMissing& missing) {
         std::cerr << missing.what() << '\n' << kHowToMakeAnIndex << '\n';

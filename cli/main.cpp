@@ -2,6 +2,7 @@
 
 #include "cli/BatchRun.h"
 #include "cli/CliOptions.h"
+#include "cli/CliTexts.h"
 #include "cli/IndexCommands.h"
 
 #include <csignal>
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     try {
         options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
-        std::cerr << "quorrel-cli: " << error.what() << "\n(quorrel-cli --help explains the arguments)\n";
+        std::cerr << kProgramPrefix << error.what() << '\n' << kUsageHint << '\n';
         return kExitUsage;
     }
     if (options.help) {
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
             return ShowIndexInfo();
         return RunBatch(options);
     } catch (const std::exception& error) {
-        std::cerr << "quorrel-cli: " << error.what() << '\n';
+        std::cerr << kProgramPrefix << error.what() << '\n';
         return kExitFailed;
     }
 }

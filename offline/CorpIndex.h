@@ -84,9 +84,4 @@ private:
     SqliteStatement remove_;
 };
 
-// How to make an index, for messages that find none.
-inline constexpr const char* kHowToMakeAnIndex =
-    "Make one from the register's bulk files (全件データ, and 差分データ to bring it up to date) with\n"
-    "  quorrel-cli --import 00_zenkoku_all_YYYYMMDD.zip [diff_YYYYMMDD.zip ...]";
-
 } // namespace quorrel
