@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
     if (!lock.Acquired()) {
         // Two instances would share the scratch file and read each other's pages: nothing starts.
         quorrel::ShowError(nullptr,
-                           QString::fromUtf8(quorrel::kInstanceUncertainMessage) + QStringLiteral("\n\n") +
-                               QString::fromLocal8Bit(lock.Problem()));
+                           quorrel::FailureText(QString::fromUtf8(quorrel::kInstanceUncertainMessage),
+                                                lock.Failure(),
+                                                lock.Problem()));
         return 1;
     }
     // The desktop file that names the program to the taskbar (resources/quorrel.desktop).

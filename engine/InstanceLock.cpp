@@ -26,8 +26,11 @@ InstanceLock::InstanceLock(const std::string& name) {
     std::string why;
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0) {
-        why = SystemReason(errno);
+        failure_ = SystemFailure(file, errno);
+        why = failure_.systemText;
     } else if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        failure_ = {
+            S_ISREG(status.st_mode) ? FailureCause::NoPermission : FailureCause::NotRegularFile, file, {}};
         why = "it is not a file of this user's";
     } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         fd_ = std::move(lockFile);
@@ -36,7 +39,8 @@ InstanceLock::InstanceLock(const std::string& name) {
     } else if (errno == EWOULDBLOCK) {
         state_ = State::HeldElsewhere;
     } else {
-        why = SystemReason(errno);
+        failure_ = SystemFailure(file, errno);
+        why = failure_.systemText;
     }
     if (state_ == State::Unavailable)
         problem_ = "the lock file " + file.string() + " cannot be used: " + why + ".";

@@ -4,6 +4,7 @@
 // folder under a name of the user's own. The kernel releases it when the process ends, however it
 // ends.
 
+#include "base/Failure.h"
 #include "base/SystemFile.h"
 
 #include <filesystem>
@@ -28,6 +29,8 @@ public:
     bool Acquired() const { return state_ == State::Acquired; }
     // Which file, and what the system said, when the lock is Unavailable; empty otherwise.
     const std::string& Problem() const { return problem_; }
+    // The same for a face to word: the lock file, the cause, the system's text.
+    const FailureDetail& Failure() const { return failure_; }
 
     // The lock file of name: in $XDG_RUNTIME_DIR, which belongs to the user, or in the shared temp
     // folder with the user's id in its name.
@@ -37,6 +40,7 @@ private:
     FileDescriptor fd_;
     State state_ = State::Unavailable;
     std::string problem_;
+    FailureDetail failure_;
 };
 
 } // namespace quorrel

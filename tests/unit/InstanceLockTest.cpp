@@ -76,6 +76,8 @@ TEST_F(InstanceLockFolders, ALockFileThatCannotBeUsedIsSaidSo) {
     InstanceLock link;
     EXPECT_EQ(link.Status(), InstanceLock::State::Unavailable);
     EXPECT_NE(link.Problem().find(UserTempLock().string()), std::string::npos) << link.Problem();
+    EXPECT_EQ(link.Failure().file, UserTempLock());
+    EXPECT_FALSE(link.Failure().systemText.empty());
     EXPECT_FALSE(fs::exists(folder_ / "elsewhere"));
 
     if (::geteuid() == 0) { // only root can give a file to another user
@@ -86,6 +88,7 @@ TEST_F(InstanceLockFolders, ALockFileThatCannotBeUsedIsSaidSo) {
         EXPECT_EQ(foreign.Status(), InstanceLock::State::Unavailable);
         EXPECT_NE(foreign.Problem().find("not a file of this user's"), std::string::npos)
             << foreign.Problem();
+        EXPECT_EQ(foreign.Failure().cause, FailureCause::NoPermission);
     }
 }
 
