@@ -1,7 +1,8 @@
 #pragma once
 
-// Text helpers for page lines and list cells, and the two HTTP operations that fetch pages of the
-// site into a file. Texts are cp932 byte strings.
+// The historical header of the site's helpers: text helpers for page lines and list cells
+// (Unicommon.cpp) and the two HTTP operations that fetch pages of the site into a file
+// (HttpToFile.cpp), which keep this one header. Texts are cp932 byte strings.
 
 #include "base/Failure.h"
 #include "base/StopCheck.h"
