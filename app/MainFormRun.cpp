@@ -97,6 +97,7 @@ void TFrmMain::btnActionClick() {
     }
     // The first run of the program: the site's cookie comes from its own page, loaded the way a
     // browser loads it. The browser is muted and makes no navigation sounds.
+    EnterPhase(WindowPhase::Starting);
     if (!webBrowser) {
         webBrowser = std::make_unique<SiteCookieBrowser>(QString::fromStdString(site.caBundle));
         connect(webBrowser.get(),
@@ -109,7 +110,6 @@ void TFrmMain::btnActionClick() {
             ShowingExceptions([&] { webBrowserLoadFailed(url); });
         });
     }
-    EnterPhase(WindowPhase::Starting);
     webBrowser->Navigate(SiteCookieBrowser::CookiePageUrl(site.baseUrl));
 }
 
