@@ -181,7 +181,8 @@ void TFrmMain::FinishRun(const RunOutcome& outcome) {
 
 AreaCityStore& TFrmMain::Store() {
     if (!Adocn)
-        throw RefDbError("The reference database db/qrl_data.db is missing.");
+        throw RefDbError("The reference database db/qrl_data.db is missing.",
+                         {FailureCause::NotFound, ReferenceDatabase(), {}});
     return *Adocn;
 }
 

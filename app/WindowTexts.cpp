@@ -70,7 +70,7 @@ QString ImportProblemText(const ImportProblemDetail& detail) {
 }
 
 // What failure tells after its lead: the cause's sentence, the file, the system's text; engineMessage
-// only when the window can word nothing of the cause.
+// only when the window knows none of these (a failure nobody foresaw).
 QStringList FailureLines(const FailureDetail& failure, const std::string& engineMessage) {
     QStringList lines;
     if (const QString cause = CauseText(failure.cause); !cause.isEmpty())
@@ -79,7 +79,7 @@ QStringList FailureLines(const FailureDetail& failure, const std::string& engine
         lines << QString::fromStdString(failure.file.string());
     if (!failure.systemText.empty())
         lines << QStringLiteral("システムの説明: ") + QString::fromLocal8Bit(failure.systemText);
-    else if (failure.cause == FailureCause::Other && !engineMessage.empty())
+    if (lines.isEmpty() && !engineMessage.empty())
         lines << QStringLiteral("詳細: ") + QString::fromStdString(engineMessage);
     return lines;
 }

@@ -3,8 +3,8 @@
 // The texts the window composes, all in Japanese: its own fixed texts beside those it shares with the
 // batch tool (engine/Messages.h), the words for why something failed, and the texts of the local
 // data and its import. A failure reads as a lead, then what the window knows of it: the common cause
-// in a sentence, the file, and what the system said; a failure without a cause the window can word
-// (the local index and the reference database report none yet) is followed by the engine's message.
+// in a sentence, the file, and what the system said. Only a failure of which it knows none of these
+// (one nobody foresaw) is followed by the engine's own message.
 
 #include "app/ImportThread.h"
 #include "app/LocalData.h"
@@ -44,7 +44,7 @@ inline constexpr const char* kImportCaption = "データ取込";
 QString CauseText(FailureCause cause);
 
 // lead, then what failure tells: the cause's sentence, the file, the system's text; engineMessage
-// follows only when the window can word nothing of the cause.
+// follows only when failure tells none of these.
 QString FailureText(const QString& lead, const FailureDetail& failure, const std::string& engineMessage);
 
 // The message of a run that the engine ended on a failure of its own.

@@ -124,12 +124,9 @@ void TMyThread::Execute() {
     } catch (const ResponseFileError& error) {
         outcome = {RunEnd::ScratchFileFailed, error.what(), error.Detail()};
     } catch (const RefDbError& error) {
-        outcome = {
-            RunEnd::ReferenceDatabaseFailed, error.what(), {FailureCause::Other, ReferenceDatabase(), {}}};
-    } catch (const IndexMissing& error) {
-        outcome = {RunEnd::IndexFailed, error.what(), {FailureCause::NotFound, CorpIndexFile(), {}}};
+        outcome = {RunEnd::ReferenceDatabaseFailed, error.what(), error.Detail()};
     } catch (const IndexError& error) {
-        outcome = {RunEnd::IndexFailed, error.what(), {FailureCause::Other, CorpIndexFile(), {}}};
+        outcome = {RunEnd::IndexFailed, error.what(), error.Detail()};
     } catch (const StepDropped&) {
         // Nobody runs the front end's steps any more: the run stops as if told to.
     } catch (const std::exception& error) {
@@ -196,15 +193,12 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
             } catch (const RefDbError& error) {
                 // Without the code tables every further search would go out unnarrowed and quietly
                 // find less; the row keeps its list values and the run ends here.
-                outcome = RunOutcome{RunEnd::ReferenceDatabaseFailed,
-                                     error.what(),
-                                     {FailureCause::Other, ReferenceDatabase(), {}}};
+                outcome = RunOutcome{RunEnd::ReferenceDatabaseFailed, error.what(), error.Detail()};
             } catch (const ResponseFileError& error) {
                 // Every further page would be lost the same way.
                 outcome = RunOutcome{RunEnd::ScratchFileFailed, error.what(), error.Detail()};
             } catch (const IndexError& error) {
-                outcome =
-                    RunOutcome{RunEnd::IndexFailed, error.what(), {FailureCause::Other, CorpIndexFile(), {}}};
+                outcome = RunOutcome{RunEnd::IndexFailed, error.what(), error.Detail()};
             }
             if (outcome)
                 rowReport = {

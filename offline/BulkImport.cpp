@@ -358,7 +358,7 @@ IndexInfo ImportBulkFiles(const std::vector<fs::path>& files, const fs::path& in
     } catch (const IndexError& failure) {
         if (stop && stop())
             ThrowCancelled();
-        throw ImportFailed(failure.what(), ProblemOf(ImportProblem::IndexFailed, indexFile));
+        throw ImportFailed(failure.what(), {ImportProblem::IndexFailed, failure.Detail(), 0, {}, {}});
     }
 }
 

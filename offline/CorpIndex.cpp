@@ -40,7 +40,8 @@ std::string Meta(IndexDatabase& database, const char* key) {
 IndexDatabase OpenForReading(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::exists(file, error))
-        throw IndexMissing("There is no index of the register's bulk files at " + file.string() + ".");
+        throw IndexMissing("There is no index of the register's bulk files at " + file.string() + ".",
+                           {FailureCause::NotFound, file, {}});
     return IndexDatabase(file, IndexDatabase::Mode::ReadOnly);
 }
 
@@ -69,11 +70,13 @@ IndexInfo ReadIndexInfo(IndexDatabase& database) {
         format = Meta(database, "format");
     } catch (const IndexError&) {
         throw IndexError("The file " + database.File().string() +
-                         " is not an index of the register's bulk files; import the bulk files again.");
+                             " is not an index of the register's bulk files; import the bulk files again.",
+                         {FailureCause::Other, database.File(), {}});
     }
     if (format != kFormat)
         throw IndexError("The index " + database.File().string() +
-                         " was made by another version of Quorrel; import the bulk files again.");
+                             " was made by another version of Quorrel; import the bulk files again.",
+                         {FailureCause::Other, database.File(), {}});
     IndexInfo info;
     info.fullDate = Meta(database, "full_date");
     info.diffDate = Meta(database, "diff_date");

@@ -29,7 +29,7 @@ enum class ImportProblem {
     NoCorporations, // full files without a single corporation
     Cancelled,
     IndexUnwritable, // the new index cannot be saved; the cause says why
-    IndexFailed,     // the index itself failed; the message says how
+    IndexFailed,     // the index itself failed; the cause says why where it is a common one
 };
 
 struct ImportProblemDetail {

@@ -27,7 +27,8 @@ std::string IndexProblem(const std::filesystem::path& file, const SqliteError& f
 } // namespace
 
 IndexDatabase::IndexDatabase(const std::filesystem::path& file, Mode mode)
-    : SqliteDatabase(file, mode,
-                     [file](const SqliteError& failure) { throw IndexError(IndexProblem(file, failure)); }) {}
+    : SqliteDatabase(file, mode, [file](const SqliteError& failure) {
+          throw IndexError(IndexProblem(file, failure), SqliteFailure(file, failure));
+      }) {}
 
 } // namespace quorrel

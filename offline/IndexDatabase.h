@@ -3,6 +3,7 @@
 // A connection to the index of the bulk files: every failure of SQLite becomes an IndexError that
 // names the file and, for a full disk, says so.
 
+#include "base/Failure.h"
 #include "refdb/SqliteDatabase.h"
 
 #include <filesystem>
@@ -10,9 +11,9 @@
 
 namespace quorrel {
 
-class IndexError : public std::runtime_error {
+class IndexError : public CausedError {
 public:
-    using std::runtime_error::runtime_error;
+    using CausedError::CausedError;
 };
 
 class IndexDatabase : public SqliteDatabase {

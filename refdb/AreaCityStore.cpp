@@ -72,9 +72,10 @@ std::optional<int> CityCodeOf(std::string_view digits) {
     return code;
 }
 
-RefDbError DatabaseProblem(const std::filesystem::path& file, const char* what, const std::string& reason) {
-    return RefDbError("The reference database \"" + file.string() + "\" " + what + ": " + reason +
-                      ". Reinstall the program or rebuild db/qrl_data.db.");
+RefDbError DatabaseProblem(const std::filesystem::path& file, const char* what, const SqliteError& failure) {
+    return RefDbError("The reference database \"" + file.string() + "\" " + what + ": " + failure.what() +
+                          ". Reinstall the program or rebuild db/qrl_data.db.",
+                      SqliteFailure(file, failure));
 }
 
 } // namespace
@@ -113,7 +114,7 @@ struct AreaCityStore::Connection {
     explicit Connection(const std::filesystem::path& file) try
         : database(file, SqliteDatabase::Mode::ReadOnly) {
     } catch (const SqliteError& failure) {
-        throw DatabaseProblem(file, "cannot be opened", failure.what());
+        throw DatabaseProblem(file, "cannot be opened", failure);
     }
     SqliteDatabase database;
     Remembered<std::string> prefectureOfCity;
@@ -137,7 +138,7 @@ template <typename Answer> auto ReadOrFail(const std::filesystem::path& file, An
     try {
         return answer();
     } catch (const SqliteError& failure) {
-        throw DatabaseProblem(file, "cannot be read", failure.what());
+        throw DatabaseProblem(file, "cannot be read", failure);
     }
 }
 

@@ -5,6 +5,8 @@
 // SQLite as UTF-8; values are bound, never spliced into the statement text. Codes come back as
 // numbers: the table's CityCode, three digits as text, is read as the number it writes.
 
+#include "base/Failure.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,9 +17,9 @@
 
 namespace quorrel {
 
-class RefDbError : public std::runtime_error {
+class RefDbError : public CausedError {
 public:
-    using std::runtime_error::runtime_error;
+    using CausedError::CausedError;
 };
 
 class AreaCityStore {

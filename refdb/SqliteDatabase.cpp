@@ -132,6 +132,28 @@ SqliteDatabase::SqliteDatabase(std::filesystem::path file, Mode mode, SqliteFail
 
 SqliteDatabase::~SqliteDatabase() = default;
 
+FailureDetail SqliteFailure(const std::filesystem::path& file, const SqliteError& failure) {
+    FailureCause cause = CauseOfError(failure.SystemErrno());
+    if (failure.DiskFull())
+        cause = FailureCause::NoSpace;
+    else if (cause == FailureCause::Other) {
+        switch (failure.Code() & 0xFF) {
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_AUTH:
+            cause = FailureCause::NoPermission;
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            cause = FailureCause::InUse;
+            break;
+        default:
+            break;
+        }
+    }
+    return {cause, file, failure.what()};
+}
+
 void SqliteDatabase::Fail(int code) const {
     sqlite3* db = db_.get();
     const bool diskFull = (code & 0xFF) == SQLITE_FULL ||

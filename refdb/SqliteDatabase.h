@@ -5,6 +5,7 @@
 // text; a user that words its failures itself gives the connection a failure handler, which throws
 // the user's own exception in place of the SqliteError.
 
+#include "base/Failure.h"
 #include "base/StopCheck.h"
 
 #include <cstdint>
@@ -36,6 +37,10 @@ private:
     int systemErrno_;
     bool diskFull_;
 };
+
+// The failure of file as a face words it: a full disk, no permission, a file not found, a database
+// in use, from SQLite's code and the system's errno; SQLite's text as the system's.
+FailureDetail SqliteFailure(const std::filesystem::path& file, const SqliteError& failure);
 
 // Throws the user's own exception for a failure; when it returns, the SqliteError is thrown.
 using SqliteFailureHandler = std::function<void(const SqliteError&)>;

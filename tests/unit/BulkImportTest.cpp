@@ -4,8 +4,11 @@
 #include "tests/support/BulkFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace quorrel {
@@ -301,6 +304,41 @@ TEST_F(BulkImport, CancelLeavesTheIndexAsItWas) {
         }
         EXPECT_TRUE(test::ReadBytes(index_) == before);
     }
+}
+
+// A disk that fills while the index is written (a file size limit stands in for it): the failure's
+// cause says so, which is what the window words.
+TEST_F(BulkImport, AFullDiskIsTheCauseOfTheFailure) {
+    std::vector<BulkLine> lines;
+    for (int i = 0; i < 3000; ++i) {
+        char base[13];
+        std::snprintf(base, sizeof base, "%012d", 100 + i);
+        lines.emplace_back(i + 1,
+                           CorporateNumber(base),
+                           "01",
+                           "株式会社テスト" + std::to_string(i),
+                           "東京都",
+                           "千代田区",
+                           "丸の内１丁目",
+                           "13",
+                           "101");
+    }
+    const auto full = Zip("00_zenkoku_all_20261231.zip", lines);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails with EFBIG
+    const rlimit limited{64 * 1024, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    try {
+        Import({full});
+        ADD_FAILURE() << "imported";
+    } catch (const ImportFailed& failure) {
+        EXPECT_EQ(failure.Problem().failure.cause, FailureCause::NoSpace) << failure.what();
+        EXPECT_EQ(failure.Problem().problem, ImportProblem::IndexFailed);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(fs::exists(index_.string() + ".new"));
 }
 
 TEST_F(BulkImport, DiffNeedsAnIndex) {

@@ -56,34 +56,39 @@ TEST(SqliteDatabase, FailuresCarryTheirCodeAndGoThroughTheHandler) {
         void (*fail)(const fs::path& folder, const SqliteFailureHandler& handler);
         int code;
         const char* text;
+        FailureCause cause; // as a face words it
     } cases[] = {
         {"OpenMissingFile",
          [](const fs::path& at, const SqliteFailureHandler& handler) {
              SqliteDatabase(at / "missing.db", SqliteDatabase::Mode::ReadOnly, handler);
          },
          SQLITE_CANTOPEN,
-         "unable to open database file"},
+         "unable to open database file",
+         FailureCause::NotFound},
         {"PrepareUnknownTable",
          [](const fs::path& at, const SqliteFailureHandler& handler) {
              SqliteDatabase(at / "index.db", SqliteDatabase::Mode::ReadOnly, handler)
                  .Prepare("SELECT * FROM u");
          },
          SQLITE_ERROR,
-         "no such table: u"},
+         "no such table: u",
+         FailureCause::Other},
         {"StepBreaksAConstraint",
          [](const fs::path& at, const SqliteFailureHandler& handler) {
              SqliteDatabase database(at / "index.db", SqliteDatabase::Mode::ReadWrite, handler);
              database.Prepare("INSERT INTO t VALUES (1)").Run();
          },
          SQLITE_CONSTRAINT_PRIMARYKEY,
-         "UNIQUE constraint failed: t.number"},
+         "UNIQUE constraint failed: t.number",
+         FailureCause::Other},
         {"ExecuteWritesReadOnly",
          [](const fs::path& at, const SqliteFailureHandler& handler) {
              SqliteDatabase(at / "index.db", SqliteDatabase::Mode::ReadOnly, handler)
                  .Execute("INSERT INTO t VALUES (2)");
          },
          SQLITE_READONLY,
-         "attempt to write a readonly database"},
+         "attempt to write a readonly database",
+         FailureCause::NoPermission},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +99,9 @@ TEST(SqliteDatabase, FailuresCarryTheirCodeAndGoThroughTheHandler) {
             EXPECT_EQ(failure.Code(), c.code);
             EXPECT_STREQ(failure.what(), c.text);
             EXPECT_FALSE(failure.DiskFull());
+            const FailureDetail detail = SqliteFailure("index.db", failure);
+            EXPECT_EQ(detail.cause, c.cause);
+            EXPECT_EQ(detail.systemText, c.text);
         }
         const SqliteFailureHandler handler = [](const SqliteError& failure) {
             throw OwnError("own: "s + failure.what());
