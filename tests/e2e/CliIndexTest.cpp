@@ -23,25 +23,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::BulkLine;
 using test::CorporateNumber;
-
-// n corporations with distinct numbers and names, spread over a few wards of Tokyo.
-std::vector<BulkLine> Corporations(int count, int firstNumber = 1) {
-    std::vector<BulkLine> lines;
-    for (int i = 0; i < count; ++i) {
-        char base[13];
-        std::snprintf(base, sizeof base, "%012d", firstNumber + i);
-        lines.emplace_back(i + 1,
-                           CorporateNumber(base),
-                           "01",
-                           "株式会社テスト商事" + std::to_string(i),
-                           "東京都",
-                           "千代田区",
-                           "丸の内１丁目" + std::to_string(i) + "番",
-                           "13",
-                           "101");
-    }
-    return lines;
-}
+using test::Corporations;
 
 class CliIndex : public testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -34,6 +35,24 @@ std::string CorporateNumber(const std::string& base) {
         sum += position % 2 == 1 ? digit : 2 * digit;
     }
     return std::to_string(9 - sum % 9) + base;
+}
+
+std::vector<BulkLine> Corporations(int count, long long firstNumber) {
+    std::vector<BulkLine> lines;
+    for (int i = 0; i < count; ++i) {
+        char base[13];
+        std::snprintf(base, sizeof base, "%012lld", firstNumber + i);
+        lines.emplace_back(i + 1,
+                           CorporateNumber(base),
+                           "01",
+                           "株式会社テスト商事" + std::to_string(i),
+                           "東京都",
+                           "千代田区",
+                           "丸の内１丁目" + std::to_string(i) + "番",
+                           "13",
+                           "101");
+    }
+    return lines;
 }
 
 BulkLine::BulkLine(int sequence, std::string number, std::string process, std::string name,

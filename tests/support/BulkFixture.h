@@ -42,6 +42,10 @@ struct BulkLine {
 
 std::string BulkText(const std::vector<BulkLine>& lines);
 
+// count current corporations with distinct numbers (firstNumber and on, with their check digit) and
+// names, in Tokyo's 千代田区: a register as large as a test needs.
+std::vector<BulkLine> Corporations(int count, long long firstNumber = 1);
+
 enum class Encoding { Utf8, Cp932 };
 std::string Encoded(const std::string& utf8, Encoding encoding);
 

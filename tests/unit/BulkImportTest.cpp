@@ -5,7 +5,6 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -309,21 +308,7 @@ TEST_F(BulkImport, CancelLeavesTheIndexAsItWas) {
 // A disk that fills while the index is written (a file size limit stands in for it): the failure's
 // cause says so, which is what the window words.
 TEST_F(BulkImport, AFullDiskIsTheCauseOfTheFailure) {
-    std::vector<BulkLine> lines;
-    for (int i = 0; i < 3000; ++i) {
-        char base[13];
-        std::snprintf(base, sizeof base, "%012d", 100 + i);
-        lines.emplace_back(i + 1,
-                           CorporateNumber(base),
-                           "01",
-                           "株式会社テスト" + std::to_string(i),
-                           "東京都",
-                           "千代田区",
-                           "丸の内１丁目",
-                           "13",
-                           "101");
-    }
-    const auto full = Zip("00_zenkoku_all_20261231.zip", lines);
+    const auto full = Zip("00_zenkoku_all_20261231.zip", test::Corporations(3000, 100));
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails with EFBIG

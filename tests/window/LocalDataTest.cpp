@@ -124,18 +124,7 @@ private:
     }
     // A full file large enough that an import of it is still reading when the test acts on it.
     QString LargeZip() const {
-        std::vector<BulkLine> lines;
-        for (int i = 1; i <= 60000; ++i)
-            lines.emplace_back(i,
-                               CorporateNumber(QString::number(100000000000LL + i).toStdString()),
-                               "01",
-                               "株式会社テスト" + std::to_string(i),
-                               "東京都",
-                               "千代田区",
-                               "丸の内１丁目",
-                               "13",
-                               "101");
-        return Zip("00_zenkoku_all_20261231.zip", lines);
+        return Zip("00_zenkoku_all_20261231.zip", test::Corporations(60000, 100000000001LL));
     }
 
     void LoadList() {
