@@ -1,5 +1,5 @@
 // Takes the documentation's picture of a run in progress (docs/run.png): the demo list loaded, the
-// three roles assigned and a run against the stand-in of the site halfway through, captured from the
+// three roles assigned and a run against the stand-in of the site two rows in, captured from the
 // X server's screen. Usage: quorrel_run_screenshot <demo list, UTF-8> <png file>
 // (run it on a virtual X server; it makes its own stand-in, CA and data folder).
 
@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     if (!driver.StartWindow() || !driver.LoadWithRoles(list, {0, 1, 2}))
         return 1;
     driver.ClickStart(driver.DataFile("法人番号抽出リスト.csv"));
-    if (!QTest::qWaitFor([&driver] { return driver.Status().contains("2件/5件"); }, 60000))
+    // Two rows done, however many the demo list holds.
+    if (!QTest::qWaitFor([&driver] { return driver.Status().contains("より 2件/"); }, 60000))
         return 1;
     const bool saved = driver.SaveScreenshot(QString::fromLocal8Bit(argv[2]));
 
