@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <vector>
 
 namespace quorrel {
@@ -69,10 +69,13 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file, error))
         return std::nullopt;
     std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    if (!in || !(content << in.rdbuf()))
+    if (!in)
         return std::nullopt;
-    return std::move(content).str();
+    // An empty file reads as an empty text (streaming its buffer into a string stream would fail).
+    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return std::nullopt;
+    return content;
 }
 
 } // namespace

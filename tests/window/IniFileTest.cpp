@@ -48,6 +48,7 @@ private slots:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
         QTest::newRow("no file") << QByteArray() << QByteArray("[Config]\nSetHeader=1\n");
+        QTest::newRow("empty file") << QByteArray("") << QByteArray("[Config]\nSetHeader=1\n");
         QTest::newRow("value replaced, rest kept")
             << QByteArray(
                    "; settings\r\n[A]\r\nx = 1\r\n\r\n[CONFIG]\r\nsetheader = 0 \r\nKeep=2\r\n[B]\r\ny=3")
