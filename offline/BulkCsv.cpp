@@ -1,6 +1,7 @@
 #include "offline/BulkCsv.h"
 
 #include "base/Cp932Text.h"
+#include "offline/ShiftJisText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,9 +15,49 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // line ends is refused here instead of being gathered whole into memory.
 constexpr std::size_t kLongestLine = 64 * 1024;
 
-bool HasHighByte(std::string_view text) {
-    return std::any_of(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+struct LineBytes {
+    bool highByte = false;                        // a byte of a character beyond ASCII
+    std::size_t control = std::string_view::npos; // the first control character of ASCII
+};
+
+// One pass over the fields of a line. The control characters of ASCII (0x00-0x1F, 0x7F) are never a
+// byte of a character in either encoding.
+LineBytes ScanLine(std::string_view text) {
+    LineBytes found;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x20 || byte == 0x7F) {
+            found.control = at;
+            return found;
+        }
+        if (byte >= 0x80)
+            found.highByte = true;
+    }
+    return found;
+}
+
+// The first control character U+0080-U+009F of UTF-8 text.
+std::size_t FirstC1Control(std::string_view utf8) {
+    for (std::size_t at = utf8.find('\xC2'); at != std::string_view::npos; at = utf8.find('\xC2', at + 1)) {
+        if (at + 1 < utf8.size() && static_cast<unsigned char>(utf8[at + 1]) <= 0x9F)
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// "0xFF 0x40"
+std::string HexBytes(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!text.empty())
+            text += ' ';
+        text += "0x";
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
 }
 
 } // namespace
@@ -143,35 +184,65 @@ bool BulkCsvReader::ParseRecord(std::size_t start, bool atEnd, std::size_t& next
 
 void BulkCsvReader::HandOver(std::size_t line) {
     const std::string_view all(text_);
-    if (encoding_ != Encoding::Cp932 && HasHighByte(all)) {
-        const bool utf8 = cp932::IsUtf8(all);
-        if (encoding_ == Encoding::Undecided)
-            encoding_ = utf8 ? Encoding::Utf8 : Encoding::Cp932;
-        else if (!utf8)
-            Fail(line, "it is not UTF-8, unlike the lines before it");
+    const LineBytes bytes = ScanLine(all);
+    if (bytes.control != std::string_view::npos)
+        FailControl(line, bytes.control, 1);
+
+    if (encoding_ == Encoding::Undecided && bytes.highByte) {
+        if (cp932::IsUtf8(all))
+            encoding_ = Encoding::Utf8;
+        else if (IsShiftJis(all))
+            encoding_ = Encoding::Cp932;
+        else
+            Fail(line,
+                 "it is neither UTF-8 nor Shift_JIS (JIS X 0208), the two encodings of the register's "
+                 "files; the file is damaged or in another encoding");
     }
 
-    if (encoding_ == Encoding::Cp932) {
+    if (encoding_ == Encoding::Cp932 && bytes.highByte) {
         converted_.clear();
         std::array<std::pair<std::size_t, std::size_t>, kBulkFieldCount> converted;
         for (std::size_t i = 0; i < kBulkFieldCount; ++i) {
             const std::string_view field = all.substr(bounds_[i].first, bounds_[i].second - bounds_[i].first);
             const std::size_t from = converted_.size();
-            if (HasHighByte(field))
-                converted_.append(cp932::ToUtf8(field));
-            else
-                converted_.append(field);
+            if (const std::size_t bad = AppendShiftJisAsUtf8(field, converted_);
+                bad != std::string_view::npos)
+                Fail(line,
+                     "field " + std::to_string(i + 1) + " holds " + HexBytes(field.substr(bad, 2)) +
+                         ", which is not Shift_JIS (JIS X 0208) as the lines before it are; the file is "
+                         "damaged or in another encoding");
             converted[i] = {from, converted_.size() - from};
         }
         for (std::size_t i = 0; i < kBulkFieldCount; ++i)
             record_.fields[i] = std::string_view(converted_).substr(converted[i].first, converted[i].second);
     } else {
+        if (encoding_ == Encoding::Utf8 && bytes.highByte) {
+            if (!cp932::IsUtf8(all))
+                Fail(line, "it is not UTF-8, unlike the lines before it; the file is damaged");
+            if (const std::size_t control = FirstC1Control(all); control != std::string_view::npos)
+                FailControl(line, control, 2);
+        }
         for (std::size_t i = 0; i < kBulkFieldCount; ++i)
             record_.fields[i] = all.substr(bounds_[i].first, bounds_[i].second - bounds_[i].first);
     }
     record_.line = line;
     ++records_;
     handler_(record_);
+}
+
+void BulkCsvReader::FailControl(std::size_t line, std::size_t position, std::size_t length) const {
+    std::size_t field = 0;
+    while (field + 1 < bounds_.size() && position >= bounds_[field].second)
+        ++field;
+    Fail(line,
+         "field " + std::to_string(field + 1) + " holds the control character " +
+             HexBytes(std::string_view(text_).substr(position, length)) +
+             "; the register's files hold none, so the file is damaged or not one of them");
+}
+
+bool BulkCsvReader::IsShiftJis(std::string_view all) {
+    converted_.clear();
+    return AppendShiftJisAsUtf8(all, converted_) == std::string_view::npos;
 }
 
 } // namespace quorrel

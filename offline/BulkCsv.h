@@ -1,9 +1,11 @@
 #pragma once
 
 // Reads the CSV of a bulk file as it streams in: 30 fields a line, text fields in double quotes (a
-// quote inside doubled), CR LF line ends. Shift_JIS (read as cp932) and UTF-8 (a byte-order mark is
-// skipped) are told apart by content: the first line holding a non-ASCII byte decides, and every
-// later line must then be in the same encoding. Fields are handed over in UTF-8.
+// quote inside doubled), CR LF line ends. Shift_JIS (JIS X 0208, read as cp932) and UTF-8 (a
+// byte-order mark is skipped) are told apart by content: the first line holding a non-ASCII byte
+// decides, and every later line must then decode strictly in the same encoding. A control character
+// in a field (a NUL byte, a line break inside quotes) is never in a register's file: the file is
+// refused. Fields are handed over in UTF-8.
 
 #include "offline/ImportProblem.h"
 
@@ -76,8 +78,12 @@ private:
     void Parse(bool atEnd);
     // Parses the record at pending_[start...]; false when it is not complete yet (and atEnd is false).
     bool ParseRecord(std::size_t start, bool atEnd, std::size_t& next);
+    // Checks the record's bytes, decodes it into UTF-8 and hands it to the handler.
     void HandOver(std::size_t line);
+    bool IsShiftJis(std::string_view all);
     [[noreturn]] void Fail(std::size_t line, const std::string& reason) const;
+    // The control character at text_[position...], named with its field.
+    [[noreturn]] void FailControl(std::size_t line, std::size_t position, std::size_t length) const;
 
     std::string sourceName_;
     RecordHandler handler_;

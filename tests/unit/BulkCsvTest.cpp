@@ -43,7 +43,7 @@ Read ReadAll(const std::string& bytes, std::size_t pieceSize = 0) {
 TEST(BulkCsv, ReadsQuotedFieldsInAnyPieces) {
     const std::string text = Line({"1", "7000012050002", "\"株式会社\"\"あ,お\"\"ば\"", "\"\"", "301"}) +
                              "\r\n" // a blank line
-                             + Line({"2", "\"line\r\nbreak\""}) + Line({"3", "x"}, "\n") + Line({"4"}, "");
+                             + Line({"2", "\"a,\"\"b\"\"\""}) + Line({"3", "x"}, "\n") + Line({"4"}, "");
     for (const std::size_t piece : {0, 1, 2, 3, 7, 64}) {
         const Read read = ReadAll(text, piece);
         ASSERT_EQ(read.records.size(), 4u) << "pieces of " << piece;
@@ -51,10 +51,10 @@ TEST(BulkCsv, ReadsQuotedFieldsInAnyPieces) {
         EXPECT_EQ(read.records[0][3], "");
         EXPECT_EQ(read.records[0][4], "301");
         EXPECT_EQ(read.records[0][29], "");
-        EXPECT_EQ(read.records[1][1], "line\r\nbreak");
+        EXPECT_EQ(read.records[1][1], "a,\"b\"");
         EXPECT_EQ(read.records[2][1], "x");
         EXPECT_EQ(read.records[3][0], "4");
-        EXPECT_EQ(read.lines, (std::vector<std::size_t>{1, 3, 5, 6}));
+        EXPECT_EQ(read.lines, (std::vector<std::size_t>{1, 3, 4, 5}));
         EXPECT_EQ(read.encoding, BulkCsvReader::Encoding::Utf8);
     }
 }
@@ -94,6 +94,100 @@ TEST(BulkCsv, RefusesWhatIsNotABulkFileNamingTheLine) {
         SCOPED_TRACE(c.name);
         try {
             ReadAll(c.bytes, 4096);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const BulkFormatError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+// The register writes one encoding a file: JIS X 0208 in Shift_JIS, or UTF-8. A line that does not
+// decode strictly in the file's encoding means a damaged file or another encoding, never text to
+// guess at.
+TEST(BulkCsv, EveryLineDecodesStrictlyInTheEncodingOfTheFile) {
+    const std::string sjisLine = cp932::FromUtf8(Line({"1", "7000012050002", "\"株式会社あおば\""}));
+    // A line of Shift_JIS whose name field holds the given bytes.
+    const auto sjisName = [](const std::string& bytes) {
+        return Line({"2", "7000012050002", "\"" + cp932::FromUtf8("商事") + bytes + "\""});
+    };
+    const std::string utf8Line = Line({"1", "7000012050002", "\"株式会社あおば\""});
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message; // empty: read
+    } cases[] = {
+        // The first line with a non-ASCII byte decides, strictly both ways.
+        {"Utf8CutShort",
+         utf8Line.substr(0, 20) + utf8Line.substr(21),
+         "line 1: it is neither UTF-8 nor Shift_JIS (JIS X 0208)"},
+        {"Utf8AfterShiftJis",
+         sjisLine + Line({"2", "1", "\"ＡＢＣ商事\""}),
+         "line 2: field 3 holds 0xEF 0xBC, which is not Shift_JIS (JIS X 0208)"},
+        {"ShiftJisAfterUtf8", utf8Line + sjisName(""), "line 2: it is not UTF-8, unlike the lines before it"},
+        {"HalfWidthKatakana", sjisLine + sjisName("\xB6\xC5"), "line 2: field 3 holds 0xB6 0xC5, which"},
+        {"Undefined80", sjisLine + sjisName("\x80"), "field 3 holds 0x80, which"},
+        {"UndefinedA0", sjisLine + sjisName("\xA0"), "field 3 holds 0xA0, which"},
+        {"UndefinedFD", sjisLine + sjisName("\xFD"), "field 3 holds 0xFD, which"},
+        {"UndefinedFF", sjisLine + sjisName("\xFF"), "field 3 holds 0xFF, which"},
+        {"LoneLeadByte", sjisLine + sjisName("\x88"), "field 3 holds 0x88, which"},
+        {"BadTrailByte", sjisLine + sjisName("\x88?"), "field 3 holds 0x88 0x3F, which"},
+        {"NecRow13", sjisLine + sjisName("\x87\x40"), "field 3 holds 0x87 0x40, which"},
+        {"NecSelectedIbm", sjisLine + sjisName("\xED\x40"), "field 3 holds 0xED 0x40, which"},
+        {"IbmExtension", sjisLine + sjisName("\xFA\x40"), "field 3 holds 0xFA 0x40, which"},
+        {"UserArea", sjisLine + sjisName("\xF0\x40"), "field 3 holds 0xF0 0x40, which"},
+        {"UnassignedCell", sjisLine + sjisName("\x81\xAD"), "field 3 holds 0x81 0xAD, which"},
+        {"FirstLineWithUserArea", sjisName("\xF0\x40"), "line 1: it is neither UTF-8 nor Shift_JIS"},
+        // Read as cp932 reads them: the last kanji of level 2, the backslash and wave dash rows.
+        {"JisX0208AsCp932", sjisLine + sjisName("\xEA\xA4\x81\x5F\x81\x60"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const Read read = ReadAll(c.bytes, 7);
+            EXPECT_TRUE(c.message.empty()) << "read, not refused: " << c.message;
+            if (c.message.empty()) {
+                EXPECT_EQ(read.encoding, BulkCsvReader::Encoding::Cp932);
+                EXPECT_EQ(read.records.back()[2], "商事熙＼～");
+            }
+        } catch (const BulkFormatError& error) {
+            EXPECT_FALSE(c.message.empty()) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+// A control character is never in a field of the register's files; read back from an output file it
+// would end the list (NUL) or break its line.
+TEST(BulkCsv, ControlCharacterInAFieldIsRefused) {
+    std::string nulInShiftJis = cp932::FromUtf8(Line({"1", "1", "\"株X\""}));
+    nulInShiftJis[nulInShiftJis.find('X')] = '\0';
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"Nul",
+         Line({"1", "7000012050002", std::string("\"ab\0c\"", 6)}),
+         "line 1: field 3 holds the control character 0x00"},
+        {"NulUnquoted",
+         Line({"1", std::string("70000\0", 6)}),
+         "line 1: field 2 holds the control character 0x00"},
+        {"Tab",
+         Line({"1"}) + Line({"2", "1", "\"a\tb\""}),
+         "line 2: field 3 holds the control character 0x09"},
+        {"LineBreakInQuotes",
+         Line({"1", "1", "\"a\r\nb\""}),
+         "line 1: field 3 holds the control character 0x0D"},
+        {"Delete", Line({"1", "1", "\"a\x7F\""}), "line 1: field 3 holds the control character 0x7F"},
+        {"C1InUtf8",
+         Line({"1", "1", "\"株\xC2\x85\""}),
+         "line 1: field 3 holds the control character 0xC2 0x85"},
+        {"NulInShiftJis", nulInShiftJis, "line 1: field 3 holds the control character 0x00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReadAll(c.bytes);
             ADD_FAILURE() << "accepted: " << c.message;
         } catch (const BulkFormatError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();

@@ -266,6 +266,18 @@ TEST_F(BulkImport, RefusalsAndFailuresLeaveTheIndexAsItWas) {
          false,
          "hold no corporation",
          {ImportProblem::NoCorporations, ""}},
+        {"Utf8LineInShiftJis",
+         {Csv("09_tochigi_all_20261231.csv",
+              test::Encoded(valid, Encoding::Cp932) + test::BulkText({FullLines()[1]}))},
+         false,
+         "09_tochigi_all_20261231.csv line 4: field 7 holds 0xEF 0xBC, which is not Shift_JIS",
+         {ImportProblem::LineInvalid, "09_tochigi_all_20261231.csv", 4}},
+        {"NulInAName",
+         {Csv("10_gunma_all_20261231.csv",
+              valid.substr(0, valid.find("あおば")) + '\0' + valid.substr(valid.find("あおば")))},
+         false,
+         "10_gunma_all_20261231.csv line 1: field 7 holds the control character 0x00",
+         {ImportProblem::LineInvalid, "10_gunma_all_20261231.csv", 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
