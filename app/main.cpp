@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QWindow>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -39,6 +40,9 @@ void ReportBenchmarkAndQuit(quorrel::TFrmMain& window) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit (ulimit -f) a write then fails with EFBIG, which an import and a run
+    // report as a full disk and clean up after, instead of the signal ending the program on the spot.
+    std::signal(SIGXFSZ, SIG_IGN);
     quorrel::InstanceLock lock("Quorrel_to_csv");
     if (lock.Status() == quorrel::InstanceLock::State::HeldElsewhere)
         return 1; // another instance runs: end silently

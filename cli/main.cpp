@@ -36,6 +36,9 @@ void InstallStopHandlers() {
 
 int main(int argc, char** argv) {
     using namespace quorrel::cli;
+    // Past a file size limit (ulimit -f) a write then fails with EFBIG, which the import and the run
+    // report as a full disk and clean up after, instead of the signal ending the program on the spot.
+    std::signal(SIGXFSZ, SIG_IGN);
     CliOptions options;
     try {
         options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
