@@ -44,6 +44,30 @@ QString ImportProblemText(const ImportProblemDetail& detail) {
     case ImportProblem::NoIndexForDiffs:
         return QStringLiteral("差分データを反映するローカルデータがありません。先に全件データを取り込んでくだ"
                               "さい。");
+    case ImportProblem::DateImpossible:
+        return QStringLiteral(
+                   "「%1」のファイル名の日付（%2）は、法人番号データの日付としてありえません。ファイル"
+                   "名を確かめてください。")
+            .arg(name, Date(detail.date));
+    case ImportProblem::DateAfterToday:
+        return QStringLiteral(
+                   "「%1」のファイル名の日付（%2）は今日（%3）より後です。ファイル名を確かめてくださ"
+                   "い。")
+            .arg(name, Date(detail.date), Date(detail.otherDate));
+    case ImportProblem::NamesDisagree:
+        return QStringLiteral(
+                   "「%1」のファイル名（%2）と、中のCSVファイルの名前（%3）が一致しません。どちらかの"
+                   "名前が正しくないため取り込めません。")
+            .arg(name, Date(detail.date), Date(detail.otherDate));
+    case ImportProblem::FullOlder:
+        return QStringLiteral(
+                   "全件データ「%1」はローカルデータ（%2 現在）より古いため取り込めません（取り込むと"
+                   " %3 現在に戻ります）。その後の差分データも一緒に取り込んでください。")
+            .arg(name, Date(detail.otherDate), Date(detail.date));
+    case ImportProblem::FewerPrefectures:
+        return QStringLiteral(
+                   "全件データ「%1」は、ローカルデータより対象の都道府県が少ないため取り込めません。")
+            .arg(name);
     case ImportProblem::FileUnreadable:
         return QStringLiteral("「%1」を読み込めませんでした。").arg(name);
     case ImportProblem::NotAZip:
@@ -53,8 +77,27 @@ QString ImportProblemText(const ImportProblemDetail& detail) {
             .arg(name);
     case ImportProblem::NoCsv:
         return QStringLiteral("「%1」にCSVファイルがありません。").arg(name);
+    case ImportProblem::ZipEmpty:
+        return QStringLiteral("「%1」は空のzipファイルです（ファイルが1つも入っていません）。").arg(name);
+    case ImportProblem::ZipEncrypted:
+        return QStringLiteral(
+                   "「%1」のCSVファイルはパスワードで暗号化されています。法人番号公表サイトで公開され"
+                   "ているzipファイルをそのまま取り込んでください。")
+            .arg(name);
     case ImportProblem::LineInvalid:
         return QStringLiteral("「%1」の%2行目が法人番号データの形式ではありません。")
+            .arg(name)
+            .arg(detail.line);
+    case ImportProblem::LineEncoding:
+        return QStringLiteral(
+                   "「%1」の%2行目の文字コードが、Shift_JIS（JIS第1・第2水準）またはUTF-8として正しく"
+                   "ないか、ほかの行と違います。ファイルが壊れているおそれがあります。")
+            .arg(name)
+            .arg(detail.line);
+    case ImportProblem::LineControl:
+        return QStringLiteral(
+                   "「%1」の%2行目に制御文字（NUL文字など）があります。法人番号データにはない文字のた"
+                   "め、ファイルが壊れているおそれがあります。")
             .arg(name)
             .arg(detail.line);
     case ImportProblem::NoCorporations:

@@ -48,6 +48,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             options.import = true;
             continue;
         }
+        if (argument == "--replace") {
+            options.replace = true;
+            continue;
+        }
         if (argument == "--index-info") {
             options.indexInfo = true;
             continue;
@@ -87,6 +91,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         return options;
     if (options.import && options.indexInfo)
         throw UsageError(kImportOrInfoMessage);
+    if (options.replace && !options.import)
+        throw UsageError(kReplaceWithImportMessage);
     if (options.indexInfo) {
         if (!files.empty())
             throw UsageError(kInfoTakesNoFileMessage);

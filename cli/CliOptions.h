@@ -21,6 +21,8 @@ struct CliOptions {
     // --import FILE [FILE...]: bulk files for the local index (then there is no list and no output)
     bool import = false;
     std::vector<std::string> bulkFiles;
+    bool replace = false; // --replace: full files may cover fewer prefectures than the index
+
     bool indexInfo = false; // --index-info
     bool offline = false;   // --offline: look rows up in the local index instead of the site
     std::string reportFile; // --report FILE; empty when not given

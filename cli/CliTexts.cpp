@@ -7,6 +7,7 @@
 #include "offline/BulkFileName.h"
 
 #include <string_view>
+#include <vector>
 
 namespace quorrel::cli {
 
@@ -126,19 +127,30 @@ The local index of the register:
   --import BULK_FILE...  builds or updates db/qrl_corp.db from the bulk files of the National Tax
                          Agency's register (法人番号公表サイト, 基本3情報ダウンロード): CSV in Shift_JIS
                          or Unicode (told apart by content), zipped as published or bare
+  --replace              with --import: full files that cover fewer prefectures than the index
+                         may replace it (without it such an import is refused)
   --index-info           prints what the index holds: the date of its full file and of its last diff,
-                         the number of corporations, the files it was made from
+                         the dates of the diffs applied, the prefectures it covers, the number of
+                         corporations, the files it was made from
 
   What a bulk file is comes from its name as the register publishes it (for a zip whose own name
   says nothing, from the name of the .csv inside):
     {pp}_{romaji}_all_YYYYMMDD[_n].zip  a full file (00 nationwide, 01-47 one prefecture, 99 abroad)
     diff_YYYYMMDD.zip                   the changes of one day
-  The full files of one import must share one date and together make the new index (the nationwide
-  file, or all 47 prefecture files and 99_kokugai of a month-end); the new index is built beside the
-  old one and replaces it only when complete. Diffs are applied after it in date order, each newer
-  than the index's full file and its last diff (an older one is refused: exit 2). Diffs alone update
-  the present index in one transaction. A failed, invalid or interrupted (Ctrl-C) import leaves the
-  index exactly as it was, says why and exits with 3. Progress goes to stderr as a run's does.
+  The date must be a day of the calendar, not before 2015 and not after today (in Japan), and the
+  names of the .csv files inside a zip must agree with the zip's own. The full files of one import
+  must share one date and together make the new index (the nationwide file, or all 47 prefecture
+  files and 99_kokugai of a month-end); the new index is built beside the old one and replaces it
+  only when complete. It may not take the index back to an older date (the index's date is that of
+  its last diff, else of its full file; the same date again is a re-import), and full files that
+  cover fewer prefectures than the index does need --replace. The index records the prefectures it
+  covers: offline, a row in another prefecture is not looked up (対象外, the note says so). Diffs
+  are applied after the full files in date order, each newer than the index's full file and its
+  last diff. Diffs alone update the present index in one transaction. Every line of a file must
+  decode strictly in the file's one encoding (Shift_JIS of JIS X 0208, or UTF-8) and hold no
+  control character. A failed, invalid or interrupted (Ctrl-C) import leaves the index exactly as
+  it was, says why and exits with 3; what a killed import left is rolled back, or removed, by the
+  next command that uses the index. Progress goes to stderr as a run's does.
 
   The index holds data of the register processed by Quorrel:
     )" + kBulkDataSource +
@@ -167,9 +179,13 @@ Exit status:
   6    the run failed for another reason, or the single-instance lock file cannot be used (the
        message says why)
   130  stopped by SIGINT or SIGTERM
-  With --import: 0 done, 1 another Quorrel is running, 2 refused (a diff not newer than the index,
-  full files of different dates, a name that does not say what the file is), 3 failed or
-  interrupted (the index is as it was). With --index-info: 3 when there is no index.
+  With --import: 0 done, 1 another Quorrel is running, 2 refused before anything was read (a name
+  that does not say what the file is or gives a date no file can have, a zip whose .csv names say
+  otherwise, full files of different dates, full files older than the index or, without --replace,
+  covering fewer prefectures, a diff not newer than the index), 3 failed or interrupted: a file that
+  is damaged, empty, encrypted or not in the register's format, a full disk, an index path that is
+  not a file (the index is as it was). With --index-info: 3 when there is no index or it cannot be
+  read.
 )";
 }
 
@@ -221,6 +237,19 @@ std::string IndexUpToDateText(const std::filesystem::path& indexFile, double sec
            std::to_string(static_cast<int>(seconds + 0.5)) + " s):";
 }
 
+std::string CoverageText(const PrefectureCoverage& coverage) {
+    if (coverage.IsNationwide())
+        return "nationwide (the 47 prefectures and abroad)";
+    std::string text;
+    const auto codes = coverage.Codes();
+    for (const int code : codes) {
+        if (!text.empty())
+            text += ", ";
+        text += (code < 10 ? "0" : "") + std::to_string(code) + " " + PrefectureName(code);
+    }
+    return text + " (" + std::to_string(codes.size()) + " of 48: the 47 prefectures and abroad)";
+}
+
 std::string IndexHeaderText(const std::filesystem::path& indexFile, std::uintmax_t bytes) {
     return "Index of the register's bulk files: " + indexFile.string() + " (" +
            GroupedDigits(bytes / (1024 * 1024)) + " MiB)";
@@ -228,14 +257,33 @@ std::string IndexHeaderText(const std::filesystem::path& indexFile, std::uintmax
 
 std::string IndexInfoText(const IndexInfo& info) {
     std::string text = "  full file of     " + DisplayDate(info.fullDate) + '\n' + "  last diff of     " +
-                       (info.diffDate.empty() ? "(none)" : DisplayDate(info.diffDate)) + '\n' +
-                       "  corporations     " + GroupedDigits(static_cast<std::uint64_t>(info.corporations)) +
-                       '\n' + "  made from:\n";
+                       (info.diffDate.empty() ? "(none)" : DisplayDate(info.diffDate)) + '\n';
+    // The days of the diffs, with their weekdays, so that a day left out can be seen (the register
+    // publishes a diff each business day).
+    std::vector<std::string> diffDays;
+    for (const auto& source : info.sources) {
+        if (source.kind == BulkKind::Diff)
+            diffDays.push_back(DisplayDateWithWeekday(source.date));
+    }
+    constexpr std::size_t kDaysALine = 5;
+    for (std::size_t i = 0; i < diffDays.size(); i += kDaysALine) {
+        text += i == 0 ? "  diffs applied    " : "                   ";
+        for (std::size_t j = i; j < diffDays.size() && j < i + kDaysALine; ++j)
+            text += (j > i ? ", " : "") + diffDays[j];
+        text += '\n';
+    }
+    text += "  covers           " + CoverageText(info.coverage) + '\n' + "  corporations     " +
+            GroupedDigits(static_cast<std::uint64_t>(info.corporations)) + '\n' + "  made from:\n";
     for (const auto& source : info.sources) {
         text += "    " + source.name + "  " + (source.kind == BulkKind::Diff ? "diff" : "full") + "  " +
                 DisplayDate(source.date) + "  " + GroupedDigits(source.rows) + " lines\n";
     }
     return text + kBulkDataSource + '\n' + kBulkDataProcessed + '\n';
+}
+
+std::string LeftoverIndexText(const std::filesystem::path& leftover, std::uintmax_t bytes) {
+    return "The file " + leftover.string() + " (" + GroupedDigits(bytes / (1024 * 1024)) +
+           " MiB) was left by an import that did not finish; it is not used, and the next import removes it.";
 }
 
 } // namespace quorrel::cli

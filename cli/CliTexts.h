@@ -22,6 +22,8 @@ inline constexpr const char* kInstanceUncertainMessage = "Quorrel cannot make su
 inline constexpr const char* kReportClashMessage =
     "The report file must be another file than the list and the output.";
 inline constexpr const char* kNothingImportedMessage = "Nothing was imported; the index is as it was.";
+// After a refusal of full files that cover fewer prefectures than the index.
+inline constexpr const char* kReplaceHint = "Give --replace to replace the index with them all the same.";
 inline constexpr const char* kProgramPrefix = "quorrel-cli: ";
 inline constexpr const char* kUsageHint = "(quorrel-cli --help explains the arguments)";
 // How to make an index, for messages that find none.
@@ -36,6 +38,7 @@ std::string NeedsValueText(const std::string& option);
 inline constexpr const char* kImportOrInfoMessage = "give either --import or --index-info";
 inline constexpr const char* kInfoTakesNoFileMessage = "--index-info takes no file";
 inline constexpr const char* kImportNeedsFilesMessage = "--import needs at least one bulk file";
+inline constexpr const char* kReplaceWithImportMessage = "--replace goes with --import";
 inline constexpr const char* kListAndOutputMessage = "give a LIST_FILE and an OUTPUT_FILE";
 
 std::string HelpText();
@@ -51,10 +54,14 @@ std::string RowsNotSearchedText(int rows);
 std::string DataSourceText(const RunOutcome& outcome);
 
 // An import: its progress ("Reading (1/2) 00_zenkoku_all_20261130.zip 45% 1,234,567 lines"), its end,
-// and what an index holds (--index-info, and after an import).
+// and what an index holds (--index-info, and after an import): its dates, the days of its diffs, the
+// prefectures it covers ("nationwide (the 47 prefectures and abroad)", "13 東京都 (1 of 48: the 47
+// prefectures and abroad)"), its corporations and files; a new index an unfinished import left.
 std::string ImportProgressText(const ImportProgress& progress);
 std::string IndexUpToDateText(const std::filesystem::path& indexFile, double seconds);
 std::string IndexHeaderText(const std::filesystem::path& indexFile, std::uintmax_t bytes);
 std::string IndexInfoText(const IndexInfo& info);
+std::string CoverageText(const PrefectureCoverage& coverage);
+std::string LeftoverIndexText(const std::filesystem::path& leftover, std::uintmax_t bytes);
 
 } // namespace quorrel::cli

@@ -48,6 +48,16 @@ private:
     bool shown_ = false;
 };
 
+// A new index left beside the index by an import that did not finish.
+void PrintLeftover(std::ostream& out, const std::filesystem::path& indexFile) {
+    std::error_code error;
+    const auto leftover = NewIndexFile(indexFile);
+    if (!std::filesystem::is_regular_file(leftover, error))
+        return;
+    const auto size = std::filesystem::file_size(leftover, error);
+    out << LeftoverIndexText(leftover, error ? 0 : size) << '\n';
+}
+
 } // namespace
 
 int RunImport(const CliOptions& options) {
@@ -65,11 +75,16 @@ int RunImport(const CliOptions& options) {
             files,
             indexFile,
             [&view](const ImportProgress& progress) { view.Show(progress); },
-            [] { return stopSignal != 0; });
+            [] { return stopSignal != 0; },
+            ImportChoices{options.replace, {}});
         view.End();
         const auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
         std::cerr << IndexUpToDateText(indexFile, seconds) << '\n' << IndexInfoText(info);
         return kExitDone;
+    } catch (const ImportNarrowsIndex& refusal) {
+        view.End();
+        std::cerr << refusal.what() << '\n' << kReplaceHint << '\n';
+        return kExitUsage;
     } catch (const ImportRefused& refusal) {
         view.End();
         std::cerr << refusal.what() << '\n';
@@ -88,12 +103,15 @@ int ShowIndexInfo() {
         std::error_code error;
         const auto size = std::filesystem::file_size(indexFile, error);
         std::cout << IndexHeaderText(indexFile, size) << '\n' << IndexInfoText(index.Info());
+        PrintLeftover(std::cout, indexFile);
         return kExitDone;
     } catch (const IndexMissing& missing) {
         std::cerr << missing.what() << '\n' << kHowToMakeAnIndex << '\n';
+        PrintLeftover(std::cerr, indexFile);
         return kExitListOrDatabase;
     } catch (const IndexError& failure) {
         std::cerr << failure.what() << '\n';
+        PrintLeftover(std::cerr, indexFile);
         return kExitListOrDatabase;
     }
 }

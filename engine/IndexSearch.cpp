@@ -30,10 +30,36 @@ RowArea AreaOf(std::string_view address, AreaCityStore& store) {
     return area;
 }
 
+// The prefectures of an index made from prefecture files, as a note says them: "東京都・大阪府".
+std::string CoveredPrefectures(const PrefectureCoverage& coverage) {
+    return PrefectureNames(coverage.Codes(), "・");
+}
+
+// A row in a prefecture that the index was not made for: the register's answer is not known here,
+// so the row is not looked up (対象外) rather than said to have no match.
+std::optional<RowReport> OutsideTheIndex(const RowArea& area, const PrefectureCoverage& coverage) {
+    if (!area.prefectureCode || coverage.Covers(*area.prefectureCode))
+        return std::nullopt;
+    return RowReport{LookupState::NotLookedUp,
+                     std::nullopt,
+                     cp932::FromUtf8("ローカルデータに" + PrefectureName(*area.prefectureCode) +
+                                     "のデータがない（" + CoveredPrefectures(coverage) + "のみ）")};
+}
+
+// Nothing found where the row's prefecture is not known, in an index of some prefectures only: the
+// note says that the answer holds for those only.
+void NoteWhatTheIndexCovers(RowReport& report, const PrefectureCoverage& coverage) {
+    if (!coverage.IsNationwide())
+        report.note = JoinNotes(report.note,
+                                cp932::FromUtf8("ローカルデータは" + CoveredPrefectures(coverage) + "のみ"));
+}
+
 } // namespace
 
 RowReport SearchIndex(RowFields& row, AreaCityStore& store, CorpIndex& index) {
     const RowArea area = AreaOf(row.RowAddress, store);
+    if (auto outside = OutsideTheIndex(area, index.Info().coverage))
+        return *outside;
     const std::string key = NameKey(cp932::ToUtf8(NormaliseCompanyName(row.RowName)));
     if (key.empty())
         return RowReport{LookupState::NotFound, 0, {}};
@@ -43,6 +69,8 @@ RowReport SearchIndex(RowFields& row, AreaCityStore& store, CorpIndex& index) {
     if (result.chosen) {
         row.RowCorpNo = FormatCorporateNumber(result.chosen->number);
         row.RowSourceUrl = DetailPageUrl(row.RowCorpNo);
+    } else if (result.report.state == LookupState::NotFound && !area.prefectureCode) {
+        NoteWhatTheIndexCovers(result.report, index.Info().coverage);
     }
     return result.report;
 }
@@ -53,6 +81,8 @@ RowReport FetchFromIndex(RowFields& row, CorpIndex& index) {
         row.RowName = std::move(result.name);
         row.RowAddress = std::move(result.address);
         row.RowSourceUrl = DetailPageUrl(row.RowCorpNo);
+    } else if (result.report.note.empty()) { // a well-formed number that is not in the index
+        NoteWhatTheIndexCovers(result.report, index.Info().coverage);
     }
     return result.report;
 }

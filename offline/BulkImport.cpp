@@ -29,26 +29,71 @@ ImportProblemDetail ProblemOf(ImportProblem problem, const fs::path& file) {
 
 struct PlannedFile {
     fs::path path;
-    BulkKind kind = BulkKind::Full;
-    std::string date;
+    BulkFileName name;
 };
 
 struct ImportPlan {
     std::vector<PlannedFile> full;
     std::vector<PlannedFile> diffs; // by date
+    PrefectureCoverage coverage;    // of the full files
 };
 
-std::optional<BulkFileName> KindAndDate(const fs::path& file) {
-    if (auto name = ParseBulkFileName(file.filename().string()))
-        return name;
-    if (LooksLikeZip(file)) {
-        if (const auto inner = FirstCsvInZip(file))
-            return ParseBulkFileName(fs::path(*inner).filename().string());
-    }
-    return std::nullopt;
+// "the diff of 2026-12-01", "the full file of 2026-11-30 for 13 東京都"
+std::string Described(const BulkFileName& name) {
+    if (name.kind == BulkKind::Diff)
+        return "the diff of " + DisplayDate(name.date);
+    std::string text = "the full file of " + DisplayDate(name.date);
+    if (name.prefecture == PrefectureCoverage::kNationwide)
+        return text + " for the whole country";
+    return text + " for " + PrefectureName(name.prefecture);
 }
 
-ImportPlan MakePlan(const std::vector<fs::path>& files) {
+bool SameFile(const BulkFileName& a, const BulkFileName& b) {
+    return a.kind == b.kind && a.date == b.date && a.prefecture == b.prefecture;
+}
+
+// What a file is, from its own name and, for a zip, the names of the .csv files inside, which must
+// all agree with it (a zip whose own name says nothing takes the first .csv's).
+std::optional<BulkFileName> KindAndDate(const fs::path& file) {
+    std::optional<BulkFileName> name = ParseBulkFileName(file.filename().string());
+    if (!LooksLikeZip(file))
+        return name;
+    for (const auto& inner : CsvNamesInZip(file)) {
+        const auto innerName = ParseBulkFileName(fs::path(inner).filename().string());
+        if (!innerName)
+            continue;
+        if (!name)
+            name = innerName;
+        else if (!SameFile(*name, *innerName))
+            throw ImportRefused(QuotedPath(file) + " is named as " + Described(*name) + " but holds " +
+                                    inner + ", " + Described(*innerName) +
+                                    "; one of the two names is wrong, so it is refused.",
+                                {ImportProblem::NamesDisagree,
+                                 {FailureCause::Other, file, {}},
+                                 0,
+                                 name->date,
+                                 innerName->date});
+    }
+    return name;
+}
+
+// A date that no file of the register can have is refused.
+void CheckDate(const fs::path& file, const std::string& date, const std::string& today) {
+    const std::string problem = DateProblem(date, today);
+    if (problem.empty())
+        return;
+    throw ImportRefused(
+        "The name of " + QuotedPath(file) + " gives a date that no file of the register can have: " +
+            problem + ". It is refused, nothing was imported.",
+        {date > today && DateProblem(date, "99999999").empty() ? ImportProblem::DateAfterToday
+                                                               : ImportProblem::DateImpossible,
+         {FailureCause::Other, file, {}},
+         0,
+         date,
+         today});
+}
+
+ImportPlan MakePlan(const std::vector<fs::path>& files, const std::string& today) {
     if (files.empty())
         throw ImportRefused("No bulk file was given.", ProblemOf(ImportProblem::NoFiles, {}));
     ImportPlan plan;
@@ -74,49 +119,114 @@ ImportPlan MakePlan(const std::vector<fs::path>& files) {
                                     " is a full file or a diff: its name must be as the register publishes "
                                     "it, {pp}_{romaji}_all_YYYYMMDD.zip (full) or diff_YYYYMMDD.zip (diff).",
                                 ProblemOf(ImportProblem::NameUnknown, file));
-        (name->kind == BulkKind::Full ? plan.full : plan.diffs).push_back({file, name->kind, name->date});
+        CheckDate(file, name->date, today);
+        if (name->kind == BulkKind::Full) {
+            plan.full.push_back({file, *name});
+            plan.coverage.Add(name->prefecture);
+        } else {
+            plan.diffs.push_back({file, *name});
+        }
     }
     for (const auto& file : plan.full) {
-        if (file.date != plan.full.front().date)
+        if (file.name.date != plan.full.front().name.date)
             throw ImportRefused("The full files given are of different dates (" +
-                                    DisplayDate(plan.full.front().date) + ", " + DisplayDate(file.date) +
+                                    DisplayDate(plan.full.front().name.date) + ", " +
+                                    DisplayDate(file.name.date) +
                                     "); an index is made from the full files of one date.",
                                 {ImportProblem::FullDatesDiffer,
                                  {FailureCause::Other, file.path, {}},
                                  0,
-                                 file.date,
-                                 plan.full.front().date});
+                                 file.name.date,
+                                 plan.full.front().name.date});
     }
     std::stable_sort(plan.diffs.begin(), plan.diffs.end(), [](const PlannedFile& a, const PlannedFile& b) {
-        return a.date < b.date;
+        return a.name.date < b.name.date;
     });
     for (std::size_t i = 1; i < plan.diffs.size(); ++i) {
-        if (plan.diffs[i].date == plan.diffs[i - 1].date)
-            throw ImportRefused("Two diffs of " + DisplayDate(plan.diffs[i].date) +
+        if (plan.diffs[i].name.date == plan.diffs[i - 1].name.date)
+            throw ImportRefused("Two diffs of " + DisplayDate(plan.diffs[i].name.date) +
                                     " were given: " + QuotedPath(plan.diffs[i - 1].path) + " and " +
                                     QuotedPath(plan.diffs[i].path) + ".",
                                 {ImportProblem::DiffTwice,
                                  {FailureCause::Other, plan.diffs[i].path, {}},
                                  0,
-                                 plan.diffs[i].date,
+                                 plan.diffs[i].name.date,
                                  {}});
     }
     return plan;
+}
+
+std::string IndexState(const IndexInfo& index) {
+    std::string state = "full file of " + DisplayDate(index.fullDate);
+    if (!index.diffDate.empty())
+        state += ", last diff of " + DisplayDate(index.diffDate);
+    return state;
 }
 
 // Every diff must be newer than the full file and the last diff the index is made of.
 void CheckDiffsAreNewer(const ImportPlan& plan, const IndexInfo& base) {
     const std::string newest = std::max(base.fullDate, base.diffDate);
     for (const auto& diff : plan.diffs) {
-        if (diff.date <= newest) {
-            std::string state = "full file of " + DisplayDate(base.fullDate);
-            if (!base.diffDate.empty())
-                state += ", last diff of " + DisplayDate(base.diffDate);
-            throw ImportRefused(
-                "The diff " + QuotedPath(diff.path) + " of " + DisplayDate(diff.date) +
-                    " is not newer than the index (" + state + "); it is refused, nothing was imported.",
-                {ImportProblem::DiffNotNewer, {FailureCause::Other, diff.path, {}}, 0, diff.date, newest});
+        if (diff.name.date <= newest) {
+            throw ImportRefused("The diff " + QuotedPath(diff.path) + " of " + DisplayDate(diff.name.date) +
+                                    " is not newer than the index (" + IndexState(base) +
+                                    "); it is refused, nothing was imported.",
+                                {ImportProblem::DiffNotNewer,
+                                 {FailureCause::Other, diff.path, {}},
+                                 0,
+                                 diff.name.date,
+                                 newest});
         }
+    }
+}
+
+// "13 東京都, 27 大阪府"
+std::string CodesAndNames(const std::vector<int>& codes) {
+    std::string text;
+    for (const int code : codes) {
+        if (!text.empty())
+            text += ", ";
+        text += (code < 10 ? "0" : "") + std::to_string(code) + " " + PrefectureName(code);
+    }
+    return text;
+}
+
+// Full files may replace the index when they leave it as new as it is or newer, and cover every
+// prefecture it covers (or the caller agreed to fewer).
+void CheckFullFilesAgainst(const ImportPlan& plan, const IndexInfo& index, const fs::path& indexFile,
+                           const ImportChoices& choices) {
+    const std::string leaves = plan.diffs.empty() ? plan.full.front().name.date : plan.diffs.back().name.date;
+    if (leaves < IndexDate(index))
+        throw ImportRefused("The full file " + QuotedPath(plan.full.front().path) + " of " +
+                                DisplayDate(plan.full.front().name.date) + " is older than the index (" +
+                                IndexState(index) + "): it would take the local data back to " +
+                                DisplayDate(leaves) +
+                                ". It is refused, nothing was imported. Give the diffs after it as well, or, "
+                                "to go back to it, delete " +
+                                indexFile.string() + " first.",
+                            {ImportProblem::FullOlder,
+                             {FailureCause::Other, plan.full.front().path, {}},
+                             0,
+                             leaves,
+                             IndexDate(index)});
+    if (!choices.replace && !plan.coverage.Includes(index.coverage))
+        throw ImportNarrowsIndex(
+            "The full files given cover fewer prefectures than the index does: the new index would hold "
+            "nothing of " +
+                CodesAndNames(plan.coverage.Lacking(index.coverage)) +
+                ", and offline rows there would not be looked up. Nothing was imported.",
+            ProblemOf(ImportProblem::FewerPrefectures, plan.full.front().path),
+            index.coverage,
+            plan.coverage);
+}
+
+// What the index holds now; nothing when there is none or it cannot be read (full files then make a
+// new one without comparing).
+std::optional<IndexInfo> PresentIndex(const fs::path& indexFile) {
+    try {
+        return CorpIndex(indexFile).Info();
+    } catch (const IndexError&) {
+        return std::nullopt;
     }
 }
 
@@ -192,7 +302,7 @@ public:
             else if (row.current)
                 writer.Put(row.corporation);
         });
-        info.sources.push_back({file.path.filename().string(), BulkKind::Full, file.date, rows});
+        info.sources.push_back({file.path.filename().string(), BulkKind::Full, file.name.date, rows});
     }
 
     // A diff: per number, of its current lines and withdrawals the one with the highest sequence
@@ -214,8 +324,8 @@ public:
             else
                 writer.Put(row.corporation);
         }
-        info.diffDate = file.date;
-        info.sources.push_back({file.path.filename().string(), BulkKind::Diff, file.date, rows});
+        info.diffDate = file.name.date;
+        info.sources.push_back({file.path.filename().string(), BulkKind::Diff, file.name.date, rows});
     }
 
     void Report(ImportProgress::Step step) {
@@ -263,15 +373,33 @@ void SyncFolder(const fs::path& folder) {
         ::fsync(descriptor.Get());
 }
 
+// The new index takes the old one's place. A journal of the old one left by an interrupted import
+// has been rolled back by then (reading the index does it); were it still there, it would be rolled
+// back into the new file, so it goes first.
+void PutInPlace(const fs::path& fresh, const fs::path& indexFile) {
+    std::error_code error;
+    const fs::path journal = indexFile.string() + "-journal";
+    if (fs::remove(journal, error); error)
+        throw ImportFailed(
+            "The journal " + journal.string() + " of the old index cannot be removed: " + error.message() +
+                ".",
+            {ImportProblem::IndexUnwritable, SystemFailure(journal, error.value()), 0, {}, {}});
+    fs::rename(fresh, indexFile, error);
+    if (error)
+        throw ImportFailed(
+            "The new index cannot take the place of " + QuotedPath(indexFile) + ": " + error.message() + ".",
+            {ImportProblem::IndexUnwritable, SystemFailure(indexFile, error.value()), 0, {}, {}});
+}
+
 IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Importer& importer,
                         const StopCheck& stop) {
-    const fs::path fresh = indexFile.string() + ".new";
-    RemoveQuietly(fresh);
+    const fs::path fresh = NewIndexFile(indexFile);
     std::error_code error;
     fs::create_directories(indexFile.parent_path(), error);
     try {
         IndexInfo info;
-        info.fullDate = plan.full.front().date;
+        info.fullDate = plan.full.front().name.date;
+        info.coverage = plan.coverage;
         {
             IndexDatabase database(fresh, IndexDatabase::Mode::Create);
             database.SetInterruptCheck(stop);
@@ -307,7 +435,7 @@ IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Impor
         if (stop && stop())
             ThrowCancelled();
         SyncToDisk(fresh);
-        fs::rename(fresh, indexFile);
+        PutInPlace(fresh, indexFile);
         SyncFolder(indexFile.parent_path());
         return info;
     } catch (...) {
@@ -335,20 +463,32 @@ IndexInfo ApplyDiffs(const ImportPlan& plan, IndexDatabase& database, IndexInfo 
 } // namespace
 
 IndexInfo ImportBulkFiles(const std::vector<fs::path>& files, const fs::path& indexFile,
-                          const ImportProgressHandler& progress, const StopCheck& stop) {
-    const ImportPlan plan = MakePlan(files);
+                          const ImportProgressHandler& progress, const StopCheck& stop,
+                          const ImportChoices& choices) {
+    std::error_code error;
+    if (fs::exists(indexFile, error) && !fs::is_regular_file(indexFile, error))
+        throw ImportFailed(
+            "The index " + QuotedPath(indexFile) + " is " +
+                (fs::is_directory(indexFile, error) ? "a folder" : "not a regular file") +
+                ", so no index can be put there; move it away and import again.",
+            {ImportProblem::IndexUnwritable, {FailureCause::NotRegularFile, indexFile, {}}, 0, {}, {}});
+    const ImportPlan plan = MakePlan(files, choices.today.empty() ? TodayInJapan() : choices.today);
     Importer importer(plan, progress, stop);
     try {
         if (!plan.full.empty()) {
-            CheckDiffsAreNewer(plan, IndexInfo{plan.full.front().date, {}, 0, {}});
+            CheckDiffsAreNewer(plan, IndexInfo{plan.full.front().name.date, {}, 0, {}, {}});
+            if (const auto present = PresentIndex(indexFile))
+                CheckFullFilesAgainst(plan, *present, indexFile, choices);
+            RemoveQuietly(NewIndexFile(indexFile)); // left by an import that did not finish
             return BuildNewIndex(plan, indexFile, importer, stop);
         }
-        std::error_code error;
         if (!fs::exists(indexFile, error))
             throw ImportRefused(
                 "There is no index yet to apply a diff to; import a full file "
                 "({pp}_{romaji}_all_YYYYMMDD.zip) first, with the diffs after it if you like.",
                 ProblemOf(ImportProblem::NoIndexForDiffs, indexFile));
+        RemoveQuietly(NewIndexFile(indexFile));
+        // The first read of this connection rolls back what an interrupted import left.
         IndexDatabase database(indexFile, IndexDatabase::Mode::ReadWrite);
         const IndexInfo base = ReadIndexInfo(database);
         CheckDiffsAreNewer(plan, base);

@@ -52,9 +52,25 @@ std::string EntryName(archive_entry* entry) {
                           {ImportProblem::FileUnreadable, SystemFailure(file, error), 0, {}, {}});
 }
 
+// The first four bytes of the file; fewer when it is shorter or cannot be read.
+std::string FileStart(const std::filesystem::path& file) {
+    const FileDescriptor descriptor = OpenForReading(file);
+    char start[4] = {};
+    const ssize_t got = descriptor.IsOpen() ? ::read(descriptor.Get(), start, sizeof start) : 0;
+    return std::string(start, got > 0 ? static_cast<std::size_t>(got) : 0);
+}
+
+// An archive of no entry is only its end record, which libarchive does not take for a zip.
+bool IsEmptyZip(const std::filesystem::path& file) {
+    return FileStart(file) == std::string("PK\x05\x06", 4);
+}
+
 // The zip's central directory is read first, so a file cut short anywhere is noticed before any
 // of it is used.
 ArchiveHandle OpenZip(const std::filesystem::path& file) {
+    if (IsEmptyZip(file))
+        throw BulkSourceError(QuotedPath(file) + " is an empty zip file: it holds no file at all.",
+                              {ImportProblem::ZipEmpty, {FailureCause::Other, file, {}}, 0, {}, {}});
     ArchiveHandle handle(archive_read_new());
     if (!handle)
         throw std::bad_alloc();
@@ -88,6 +104,12 @@ void ReadZip(const std::filesystem::path& file, BulkSourceSink& sink) {
             continue;
         }
         anyCsv = true;
+        if (archive_entry_is_encrypted(entry))
+            throw BulkSourceError(
+                QuotedPath(file) + ": " + name +
+                    " is encrypted (it needs a password); the register's zips are not, so this "
+                    "is not one as published.",
+                {ImportProblem::ZipEncrypted, {FailureCause::Other, file, {}}, 0, {}, {}});
         sink.BeginCsv(name);
         const void* block = nullptr;
         std::size_t size = 0;
@@ -141,24 +163,20 @@ std::string QuotedPath(const std::filesystem::path& file) {
 }
 
 bool LooksLikeZip(const std::filesystem::path& file) {
-    const FileDescriptor descriptor = OpenForReading(file);
-    if (descriptor.Get() < 0)
-        return false;
-    char start[4] = {};
-    const ssize_t got = ::read(descriptor.Get(), start, sizeof start);
     // Local file header, or the end record of an empty archive.
-    return got == 4 && start[0] == 'P' && start[1] == 'K' &&
-           ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
+    const std::string start = FileStart(file);
+    return start == std::string("PK\x03\x04", 4) || start == std::string("PK\x05\x06", 4);
 }
 
-std::optional<std::string> FirstCsvInZip(const std::filesystem::path& file) {
+std::vector<std::string> CsvNamesInZip(const std::filesystem::path& file) {
     ArchiveHandle handle = OpenZip(file);
     archive_entry* entry = nullptr;
+    std::vector<std::string> names;
     while (NextEntry(file, handle.get(), entry)) {
-        if (const std::string name = EntryName(entry); IsCsvName(name))
-            return name;
+        if (std::string name = EntryName(entry); IsCsvName(name))
+            names.push_back(std::move(name));
     }
-    return std::nullopt;
+    return names;
 }
 
 void ReadBulkSource(const std::filesystem::path& file, BulkSourceSink& sink) {

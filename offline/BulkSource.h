@@ -2,16 +2,17 @@
 
 // The bytes of the CSV files of one bulk file, as a stream: every .csv inside a zip (the .asc
 // signatures and anything else skipped), or the file itself when it is a bare CSV. Nothing is
-// written to disk. A zip is read with libarchive; a truncated or damaged one is an error.
+// written to disk. A zip is read with libarchive; a truncated, damaged, empty or encrypted one is an
+// error that says which.
 
 #include "offline/ImportProblem.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorrel {
 
@@ -38,8 +39,8 @@ std::string QuotedPath(const std::filesystem::path& file);
 // Whether the file starts like a zip archive.
 bool LooksLikeZip(const std::filesystem::path& file);
 
-// Name of the first .csv inside a zip; nothing when it holds none. Throws BulkSourceError.
-std::optional<std::string> FirstCsvInZip(const std::filesystem::path& file);
+// Names of the .csv files inside a zip, in the zip's order. Throws BulkSourceError.
+std::vector<std::string> CsvNamesInZip(const std::filesystem::path& file);
 
 // Streams the file's CSV bytes into sink. Throws BulkSourceError; exceptions of the sink pass through.
 void ReadBulkSource(const std::filesystem::path& file, BulkSourceSink& sink);

@@ -3,6 +3,7 @@
 #include "offline/NameKey.h"
 
 #include <charconv>
+#include <sqlite3.h>
 
 namespace quorrel {
 
@@ -42,7 +43,30 @@ IndexDatabase OpenForReading(const std::filesystem::path& file) {
     if (!std::filesystem::exists(file, error))
         throw IndexMissing("There is no index of the register's bulk files at " + file.string() + ".",
                            {FailureCause::NotFound, file, {}});
+    RestoreInterruptedImport(file);
     return IndexDatabase(file, IndexDatabase::Mode::ReadOnly);
+}
+
+// A failure that means the file is something else than an index: not an SQLite file at all, or one
+// without the index's tables. Busy, unreadable or damaged files are told apart by their own message.
+bool IsNotAnIndex(const IndexError& failure) {
+    const int primary = failure.SqliteCode() & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+}
+
+// What an index made before it recorded its prefectures covers: what the names of its full files
+// say; nationwide when a name does not say it.
+PrefectureCoverage CoverageOfSources(const std::vector<IndexSource>& sources) {
+    PrefectureCoverage coverage;
+    for (const auto& source : sources) {
+        if (source.kind != BulkKind::Full)
+            continue;
+        const auto name = ParseBulkFileName(source.name);
+        if (!name || name->kind != BulkKind::Full)
+            return PrefectureCoverage::Nationwide();
+        coverage.Add(name->prefecture);
+    }
+    return coverage.IsEmpty() ? PrefectureCoverage::Nationwide() : coverage;
 }
 
 } // namespace
@@ -68,10 +92,13 @@ IndexInfo ReadIndexInfo(IndexDatabase& database) {
     std::string format;
     try {
         format = Meta(database, "format");
-    } catch (const IndexError&) {
+    } catch (const IndexError& failure) {
+        if (!IsNotAnIndex(failure))
+            throw;
         throw IndexError("The file " + database.File().string() +
                              " is not an index of the register's bulk files; import the bulk files again.",
-                         {FailureCause::Other, database.File(), {}});
+                         {FailureCause::Other, database.File(), {}},
+                         failure.SqliteCode());
     }
     if (format != kFormat)
         throw IndexError("The index " + database.File().string() +
@@ -89,16 +116,18 @@ IndexInfo ReadIndexInfo(IndexDatabase& database) {
                                 sources.Text(2),
                                 static_cast<std::uint64_t>(sources.Integer(3))});
     }
+    const auto coverage = PrefectureCoverage::FromStored(Meta(database, "prefectures"));
+    info.coverage = coverage ? *coverage : CoverageOfSources(info.sources);
     return info;
 }
 
 void WriteIndexInfo(IndexDatabase& database, const IndexInfo& info) {
     auto meta = database.Prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)");
-    const std::pair<const char*, std::string> values[] = {
-        {"format", kFormat},
-        {"full_date", info.fullDate},
-        {"diff_date", info.diffDate},
-        {"corporations", std::to_string(info.corporations)}};
+    const std::pair<const char*, std::string> values[] = {{"format", kFormat},
+                                                          {"full_date", info.fullDate},
+                                                          {"diff_date", info.diffDate},
+                                                          {"corporations", std::to_string(info.corporations)},
+                                                          {"prefectures", info.coverage.Stored()}};
     for (const auto& [key, value] : values)
         meta.Bind(1, std::string_view(key)).Bind(2, value).Run();
 
@@ -113,6 +142,34 @@ void WriteIndexInfo(IndexDatabase& database, const IndexInfo& info) {
             .Bind(4, file.date)
             .Bind(5, static_cast<std::int64_t>(file.rows))
             .Run();
+    }
+}
+
+std::string IndexDate(const IndexInfo& info) {
+    return info.diffDate.empty() ? info.fullDate : info.diffDate;
+}
+
+std::filesystem::path NewIndexFile(const std::filesystem::path& indexFile) {
+    return indexFile.string() + ".new";
+}
+
+void RestoreInterruptedImport(const std::filesystem::path& indexFile) {
+    std::error_code error;
+    if (!std::filesystem::exists(indexFile.string() + "-journal", error))
+        return;
+    try {
+        // The first read of a connection that may write rolls the journal back and removes it.
+        IndexDatabase database(indexFile, IndexDatabase::Mode::ReadWrite);
+        database.Execute("SELECT count(*) FROM sqlite_master");
+        database.Close();
+    } catch (const IndexError& failure) {
+        if (IsNotAnIndex(failure))
+            return; // a journal beside a file that is no index: reading it says what it is
+        throw IndexError("An import into the index " + indexFile.string() +
+                             " was interrupted, and what it left cannot be rolled back: " + failure.what() +
+                             " Quorrel needs to write the index and its folder once to restore it.",
+                         failure.Detail(),
+                         failure.SqliteCode());
     }
 }
 
@@ -171,27 +228,38 @@ std::vector<Corporation> CorpIndex::ByNameKey(std::string_view key, const NeedsR
     return found;
 }
 
+namespace {
+
+// Binds the corporation to the ten parameters from first on, in the order of kStoredColumns.
+void BindCorporation(SqliteStatement& statement, int first, const Corporation& corporation) {
+    statement.Bind(first, corporation.number)
+        .Bind(first + 1, NameKeyHash(NameKey(corporation.name)))
+        .Bind(first + 2, corporation.name)
+        .Bind(first + 3, corporation.address)
+        .BindOrNull(first + 4, corporation.outside)
+        .BindOrNull(first + 5,
+                    corporation.prefectureCode ? std::optional<std::int64_t>(*corporation.prefectureCode)
+                                               : std::nullopt)
+        .BindOrNull(first + 6,
+                    corporation.cityCode ? std::optional<std::int64_t>(*corporation.cityCode) : std::nullopt)
+        .BindOrNull(first + 7, corporation.closeDate)
+        .BindOrNull(first + 8, corporation.successor)
+        .Bind(first + 9, std::int64_t{corporation.hidden ? 1 : 0});
+}
+
+constexpr const char* kStoredColumns =
+    "number, name_hash, name, address, outside, pref_code, city_code, close_date, successor, hidden";
+
+} // namespace
+
 IndexWriter::IndexWriter(IndexDatabase& database)
-    : put_(database.Prepare("INSERT OR REPLACE INTO corporation (number, name_hash, name, address, outside, "
-                            "pref_code, city_code, close_date, successor, hidden) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+    : put_(database.Prepare(std::string("INSERT OR REPLACE INTO corporation (") + kStoredColumns +
+                            ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
       remove_(database.Prepare("DELETE FROM corporation WHERE number = ?")) {}
 
 void IndexWriter::Put(const Corporation& corporation) {
-    put_.Bind(1, corporation.number)
-        .Bind(2, NameKeyHash(NameKey(corporation.name)))
-        .Bind(3, corporation.name)
-        .Bind(4, corporation.address)
-        .BindOrNull(5, corporation.outside)
-        .BindOrNull(6,
-                    corporation.prefectureCode ? std::optional<std::int64_t>(*corporation.prefectureCode)
-                                               : std::nullopt)
-        .BindOrNull(7,
-                    corporation.cityCode ? std::optional<std::int64_t>(*corporation.cityCode) : std::nullopt)
-        .BindOrNull(8, corporation.closeDate)
-        .BindOrNull(9, corporation.successor)
-        .Bind(10, std::int64_t{corporation.hidden ? 1 : 0})
-        .Run();
+    BindCorporation(put_, 1, corporation);
+    put_.Run();
 }
 
 void IndexWriter::Remove(std::int64_t number) {

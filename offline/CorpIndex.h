@@ -2,11 +2,18 @@
 
 // The local index of the register's bulk files: one SQLite file (db/qrl_corp.db) holding every
 // corporation's current state, found by corporate number or by the key of its name, and what the
-// index was made from (the date of its full file, of the last diff, the source files).
+// index was made from (the date of its full file, of the last diff, the source files, the prefectures
+// its full files cover).
+//
+// An import that was killed while it applied diffs leaves the index's journal behind, which only a
+// connection that may write can roll back; every reader therefore restores the index first. Readers
+// and imports are expected to hold the data folder's lock, so that a journal found is never that of
+// an import in progress (SQLite's own locks would keep one safe, but the reader would wait or fail).
 
 #include "offline/BulkFileName.h"
 #include "offline/Corporation.h"
 #include "offline/IndexDatabase.h"
+#include "offline/PrefectureCoverage.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,22 +43,34 @@ struct IndexInfo {
     std::string diffDate; // YYYYMMDD of the last diff applied; empty when none
     std::int64_t corporations = 0;
     std::vector<IndexSource> sources;
+    PrefectureCoverage coverage = PrefectureCoverage::Nationwide();
 };
+
+// The day the index shows the register as of: its last diff's date, else its full file's. YYYYMMDD.
+std::string IndexDate(const IndexInfo& info);
+
+// The file an import builds beside the index before it takes the index's place; one that is there
+// while no import runs was left by an import that did not finish.
+std::filesystem::path NewIndexFile(const std::filesystem::path& indexFile);
+
+// Rolls back what an interrupted import left in the index (its hot journal), if anything. Throws
+// IndexError when that cannot be done (no permission to write the index or its folder).
+void RestoreInterruptedImport(const std::filesystem::path& indexFile);
 
 // The layout of the index file, created by the import.
 void CreateIndexTables(IndexDatabase& database);
 // The index on the name key; made after the rows are in, which is much quicker than keeping it up
 // to date row by row.
 void CreateNameIndex(IndexDatabase& database);
-// Throws IndexError when the file is not an index of this version of Quorrel.
+// Throws IndexError when the file is not an index of this version of Quorrel, or cannot be read.
 IndexInfo ReadIndexInfo(IndexDatabase& database);
 void WriteIndexInfo(IndexDatabase& database, const IndexInfo& info);
 std::int64_t CountCorporations(IndexDatabase& database);
 
 class CorpIndex {
 public:
-    // Opens the file read-only. Throws IndexMissing when it does not exist, IndexError when it is no
-    // index of this version.
+    // Restores the file after an interrupted import, then opens it read-only. Throws IndexMissing when
+    // it does not exist, IndexError when it is no index of this version or cannot be read.
     explicit CorpIndex(const std::filesystem::path& file);
 
     std::optional<Corporation> ByNumber(std::int64_t number);

@@ -15,17 +15,26 @@ namespace quorrel {
 enum class ImportProblem {
     // The files cannot be imported as given (ImportRefused).
     NoFiles,
-    NameUnknown,     // the name does not say whether the file is a full file or a diff
-    FullDatesDiffer, // full files of two dates
-    DiffTwice,       // two diffs of one date
-    DiffNotNewer,    // a diff no newer than the index
-    NoIndexForDiffs, // diffs without an index to apply them to
+    NameUnknown,      // the name does not say whether the file is a full file or a diff
+    FullDatesDiffer,  // full files of two dates
+    DiffTwice,        // two diffs of one date
+    DiffNotNewer,     // a diff no newer than the index
+    NoIndexForDiffs,  // diffs without an index to apply them to
+    DateImpossible,   // the name's date is no day of the calendar, or before the register began
+    DateAfterToday,   // the name's date (date) is after today (otherDate)
+    NamesDisagree,    // a zip's name and the name of a .csv inside (date: the zip's, otherDate: the .csv's)
+    FullOlder,        // full files that would take the index (otherDate) back to an older date (date)
+    FewerPrefectures, // full files that cover fewer prefectures than the index (ImportNarrowsIndex)
     // The import failed; the index is as it was (ImportFailed).
     FileUnreadable, // the cause says why: not found, a folder, no permission...
     NotAZip,        // named .zip, but not a zip
     ZipDamaged,     // cut short or damaged
     NoCsv,          // a zip without a .csv
+    ZipEmpty,       // a zip of no file at all
+    ZipEncrypted,   // a zip whose .csv needs a password
     LineInvalid,    // a line not in the register's format
+    LineEncoding,   // a line that does not decode strictly in the file's one encoding
+    LineControl,    // a control character in a field of a line
     NoCorporations, // full files without a single corporation
     Cancelled,
     IndexUnwritable, // the new index cannot be saved; the cause says why
@@ -37,9 +46,13 @@ struct ImportProblemDetail {
     // The file concerned; for FileUnreadable and IndexUnwritable also the cause, and wherever known
     // what the system (or the zip library) said.
     FailureDetail failure;
-    std::size_t line = 0;  // LineInvalid: the line of the file
-    std::string date;      // YYYYMMDD: the diff's (DiffTwice, DiffNotNewer), a second full file's
-    std::string otherDate; // YYYYMMDD: the first full file's, the index's newest (DiffNotNewer)
+    std::size_t line = 0; // LineInvalid, LineEncoding, LineControl: the line of the file
+    // YYYYMMDD: the diff's (DiffTwice, DiffNotNewer), a second full file's, the file's (DateImpossible,
+    // DateAfterToday, NamesDisagree, FullOlder)
+    std::string date;
+    // YYYYMMDD: the first full file's, the index's newest (DiffNotNewer, FullOlder), today's
+    // (DateAfterToday), the .csv's (NamesDisagree)
+    std::string otherDate;
 };
 
 class ImportError : public std::runtime_error {

@@ -16,6 +16,8 @@ std::string IndexProblem(const std::filesystem::path& file, const SqliteError& f
     const std::string reason = failure.what();
     if (code == SQLITE_IOERR_WRITE)
         return "The index " + file.string() + " cannot be written (is the disk full?): " + reason + ".";
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return "The index " + file.string() + " is in use by another program: " + reason + ".";
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         return "The index " + file.string() + " is damaged (" + reason + "); import the bulk files again.";
     if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
@@ -28,7 +30,7 @@ std::string IndexProblem(const std::filesystem::path& file, const SqliteError& f
 
 IndexDatabase::IndexDatabase(const std::filesystem::path& file, Mode mode)
     : SqliteDatabase(file, mode, [file](const SqliteError& failure) {
-          throw IndexError(IndexProblem(file, failure), SqliteFailure(file, failure));
+          throw IndexError(IndexProblem(file, failure), SqliteFailure(file, failure), failure.Code());
       }) {}
 
 } // namespace quorrel

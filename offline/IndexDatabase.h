@@ -8,12 +8,19 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace quorrel {
 
 class IndexError : public CausedError {
 public:
-    using CausedError::CausedError;
+    IndexError(const std::string& message, FailureDetail detail, int sqliteCode = 0)
+        : CausedError(message, std::move(detail)), sqliteCode_(sqliteCode) {}
+    // SQLite's result code when SQLite failed; 0 otherwise.
+    int SqliteCode() const { return sqliteCode_; }
+
+private:
+    int sqliteCode_;
 };
 
 class IndexDatabase : public SqliteDatabase {

@@ -88,6 +88,8 @@ TEST_F(CliIndex, ImportThenIndexInfo) {
     for (const char* part :
          {"full file of     2026-11-30",
           "last diff of     2026-12-01",
+          "diffs applied    2026-12-01 Tue\n",
+          "covers           nationwide",
           "corporations     7",
           "00_zenkoku_all_20261130.zip  full  2026-11-30  5 lines",
           "diff_20261201.zip  diff  2026-12-01  2 lines",
@@ -100,12 +102,19 @@ TEST_F(CliIndex, RefusedAndInvalidImportsLeaveTheIndexAsItWas) {
     ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 0) << Stderr();
     const std::string before = test::ReadBytes(Index());
 
-    const auto truncated = Zip("00_zenkoku_all_20261231.zip", Corporations(3));
+    const auto truncated = Zip("00_zenkoku_all_20261201.zip", Corporations(3));
     fs::resize_file(truncated, fs::file_size(truncated) - 10);
     const auto shortLine = folder_ / "diff_20261202.csv";
     test::WriteBytes(shortLine, test::BulkText(Corporations(2)) + "3,4\r\n");
     const auto notZip = folder_ / "diff_20261203.zip";
     test::WriteBytes(notZip, "just text\r\n");
+    const auto emptyZip = folder_ / "diff_20261204.zip";
+    test::WriteBytes(emptyZip, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    const auto encrypted = folder_ / "diff_20261205.zip";
+    test::WriteZip(encrypted, {{"diff_20261205.csv", test::BulkText(Corporations(2))}}, "secret");
+    const auto mixed = folder_ / "diff_20261207.csv";
+    test::WriteBytes(mixed,
+                     cp932::FromUtf8(test::BulkText(Corporations(2))) + test::BulkText(Corporations(1, 50)));
 
     const struct {
         const char* name;
@@ -120,6 +129,21 @@ TEST_F(CliIndex, RefusedAndInvalidImportsLeaveTheIndexAsItWas) {
         {"TruncatedZip", {"--import", truncated.string()}, 3, "is not a complete zip file"},
         {"ShortLine", {"--import", shortLine.string()}, 3, "diff_20261202.csv line 3: it has 2 fields"},
         {"TextNamedZip", {"--import", notZip.string()}, 3, "is not a zip file"},
+        {"EmptyZip", {"--import", emptyZip.string()}, 3, "is an empty zip file: it holds no file at all"},
+        {"EncryptedEntry", {"--import", encrypted.string()}, 3, "diff_20261205.csv is encrypted"},
+        {"Utf8LineInShiftJis", {"--import", mixed.string()}, 3, "diff_20261207.csv line 3: field 7 holds"},
+        {"DiffAfterToday",
+         {"--import", Zip("diff_29991231.zip", Corporations(1)).string()},
+         2,
+         "2999-12-31 is after today"},
+        {"OlderFull",
+         {"--import", Zip("00_zenkoku_all_20261031.zip", Corporations(3)).string()},
+         2,
+         "is older than the index"},
+        {"FewerPrefectures",
+         {"--import", Zip("13_tokyo_all_20261130.zip", Corporations(3)).string()},
+         2,
+         "Give --replace to replace the index with them all the same."},
         {"NoFile", {"--import"}, 2, "--import needs at least one bulk file"},
     };
     for (const auto& c : cases) {
@@ -137,7 +161,7 @@ TEST_F(CliIndex, FullDiskLeavesTheIndexAsItWas) {
     ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 0) << Stderr();
     const std::string before = test::ReadBytes(Index());
 
-    const auto bigFull = Zip("00_zenkoku_all_20261231.zip", Corporations(3000));
+    const auto bigFull = Zip("00_zenkoku_all_20261201.zip", Corporations(3000));
     EXPECT_EQ(Run({"--import", bigFull.string()}, 64 * 1024), 3);
     EXPECT_TRUE(Holds(Stderr(), "The disk is full")) << Stderr();
     EXPECT_TRUE(test::ReadBytes(Index()) == before);
@@ -154,7 +178,7 @@ TEST_F(CliIndex, InterruptCancelsTheImport) {
     ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 0) << Stderr();
     const std::string before = test::ReadBytes(Index());
 
-    const auto big = folder_ / "00_zenkoku_all_20261231.csv";
+    const auto big = folder_ / "00_zenkoku_all_20261201.csv";
     test::WriteBytes(big, test::BulkText(Corporations(300000)));
     const pid_t cli = Start({"--import", big.string()});
     const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -354,6 +378,80 @@ TEST_F(CliIndex, ImportTakesTheSingleInstanceLock) {
     ASSERT_TRUE(window.Acquired());
     EXPECT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 1);
     EXPECT_FALSE(fs::exists(Index()));
+}
+
+TEST_F(CliIndex, ReplaceLetsFewerPrefecturesReplaceTheIndex) {
+    ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 0) << Stderr();
+    const auto tokyo = Zip("13_tokyo_all_20261130.zip", Corporations(2));
+    EXPECT_EQ(Run({"--import", tokyo.string()}), 2);
+    EXPECT_TRUE(Holds(Stderr(), "would hold nothing of 01 北海道, 02 青森県")) << Stderr();
+    EXPECT_EQ(Run({"--import", "--replace", tokyo.string()}), 0) << Stderr();
+    EXPECT_EQ(Run({"--index-info"}), 0) << Stderr();
+    EXPECT_TRUE(Holds(Stdout(), "covers           13 東京都 (1 of 48: the 47 prefectures and abroad)\n"))
+        << Stdout();
+    EXPECT_TRUE(Holds(Stdout(), "corporations     2\n")) << Stdout();
+    EXPECT_EQ(Run({"--replace", "--index-info"}), 2);
+}
+
+// A killed diff import leaves the index's journal, a killed full import its new index: neither makes
+// the index look broken, --index-info tells of the new index, the next import removes it.
+TEST_F(CliIndex, WhatAKilledImportLeftIsRolledBackOrNamed) {
+    ASSERT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 0) << Stderr();
+    test::LeaveAnInterruptedImport(Index());
+    test::WriteBytes(Index().string() + ".new", std::string(3 * 1024 * 1024, 'x'));
+
+    EXPECT_EQ(Run({"--index-info"}), 0) << Stderr();
+    EXPECT_TRUE(Holds(Stdout(), "corporations     3\n")) << Stdout();
+    EXPECT_TRUE(Holds(Stdout(), "qrl_corp.db.new (3 MiB) was left by an import that did not finish"))
+        << Stdout();
+    EXPECT_FALSE(fs::exists(Index().string() + "-journal"));
+
+    EXPECT_EQ(Run({"--import", Zip("diff_20261201.zip", Corporations(1, 100)).string()}), 0) << Stderr();
+    EXPECT_FALSE(fs::exists(Index().string() + ".new"));
+    EXPECT_EQ(Run({"--index-info"}), 0) << Stderr();
+    EXPECT_TRUE(Holds(Stdout(), "corporations     4\n")) << Stdout();
+    EXPECT_FALSE(Holds(Stdout(), "did not finish")) << Stdout();
+}
+
+TEST_F(CliIndex, IndexPathThatIsAFolderFailsTheImport) {
+    fs::create_directories(Index() / "inside");
+    EXPECT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 3);
+    EXPECT_TRUE(Holds(Stderr(), "is a folder, so no index can be put there")) << Stderr();
+    EXPECT_TRUE(Holds(Stderr(), "the index is as it was")) << Stderr();
+    EXPECT_TRUE(fs::is_directory(Index() / "inside"));
+    EXPECT_FALSE(fs::exists(Index().string() + ".new"));
+}
+
+// Under a file size limit (ulimit -f) writes fail with EFBIG instead of the signal ending the
+// program: the import and the run fail as on a full disk.
+TEST_F(CliOffline, FileSizeLimitFailsLikeAFullDisk) {
+    ImportRegister();
+    const std::string before = test::ReadBytes(Index());
+    const auto limited = [](rlim_t bytes) {
+        return std::vector<std::string>{"prlimit", "--fsize=" + std::to_string(bytes)};
+    };
+    EXPECT_EQ(Wait(Start({"--import", Zip("00_zenkoku_all_20261201.zip", Corporations(3000)).string()},
+                         std::nullopt,
+                         limited(64 * 1024))),
+              3)
+        << Stderr();
+    EXPECT_TRUE(Holds(Stderr(), "The disk is full")) << Stderr();
+    EXPECT_TRUE(test::ReadBytes(Index()) == before);
+    EXPECT_FALSE(fs::exists(Index().string() + ".new"));
+
+    EXPECT_EQ(Wait(Start({"--offline",
+                          "--name-col",
+                          "0",
+                          "--address-col",
+                          "1",
+                          "--number-col",
+                          "2",
+                          List().string(),
+                          (folder_ / "out.csv").string()},
+                         std::nullopt,
+                         limited(100))),
+              4)
+        << Stderr();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/BulkFixture.h"
 
 #include "base/Cp932Text.h"
+#include "refdb/SqliteDatabase.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -9,6 +10,8 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quorrel::test {
 
@@ -121,11 +124,15 @@ std::string Encoded(const std::string& utf8, Encoding encoding) {
 }
 
 void WriteZip(const std::filesystem::path& file,
-              const std::vector<std::pair<std::string, std::string>>& entries) {
+              const std::vector<std::pair<std::string, std::string>>& entries,
+              const std::string& passphrase) {
     const std::unique_ptr<archive, int (*)(archive*)> zip(archive_write_new(), archive_write_free);
     const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
                                                                          archive_entry_free);
     if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK ||
+        (!passphrase.empty() &&
+         (archive_write_set_options(zip.get(), "zip:encryption=zipcrypt") != ARCHIVE_OK ||
+          archive_write_set_passphrase(zip.get(), passphrase.c_str()) != ARCHIVE_OK)) ||
         archive_write_open_filename(zip.get(), file.c_str()) != ARCHIVE_OK)
         throw std::runtime_error(archive_error_string(zip.get()));
     for (const auto& [name, bytes] : entries) {
@@ -146,6 +153,21 @@ void WriteZip(const std::filesystem::path& file,
 void WriteBulkZip(const std::filesystem::path& file, const std::string& csvBytes) {
     const std::string stem = file.stem().string();
     WriteZip(file, {{stem + ".csv", csvBytes}, {stem + ".asc", "-----BEGIN PGP SIGNATURE-----\n"}});
+}
+
+void LeaveAnInterruptedImport(const std::filesystem::path& indexFile) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A page cache of one page writes the changed pages to the file at once.
+        SqliteDatabase database(indexFile, SqliteDatabase::Mode::ReadWrite);
+        database.Execute(
+            "PRAGMA cache_size = 1; BEGIN IMMEDIATE; DELETE FROM corporation; DELETE FROM meta;");
+        ::_exit(0); // neither commit nor roll back
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0 || !std::filesystem::exists(indexFile.string() + "-journal"))
+        throw std::runtime_error("no interrupted import could be left in " + indexFile.string());
 }
 
 } // namespace quorrel::test

@@ -49,11 +49,17 @@ std::vector<BulkLine> Corporations(int count, long long firstNumber = 1);
 enum class Encoding { Utf8, Cp932 };
 std::string Encoded(const std::string& utf8, Encoding encoding);
 
-// A zip of the given entries (name, bytes), deflated.
+// A zip of the given entries (name, bytes), deflated; encrypted (ZipCrypto) with a passphrase.
 void WriteZip(const std::filesystem::path& file,
-              const std::vector<std::pair<std::string, std::string>>& entries);
+              const std::vector<std::pair<std::string, std::string>>& entries,
+              const std::string& passphrase = {});
 
 // A zip as the register publishes it: NAME.csv and its signature NAME.asc, for a zip named NAME.zip.
 void WriteBulkZip(const std::filesystem::path& file, const std::string& csvBytes);
+
+// What a process killed while it applied a diff leaves behind: the index's journal (hot, as no
+// process holds the index any more) and the index with some of its pages already changed: every
+// corporation and the index's description deleted.
+void LeaveAnInterruptedImport(const std::filesystem::path& indexFile);
 
 } // namespace quorrel::test

@@ -202,18 +202,21 @@ TEST(BulkFileName, SaysKindAndDate) {
         bool known;
         BulkKind kind;
         const char* date;
+        int prefecture;
     } cases[] = {
-        {"NationwideFull", "00_zenkoku_all_20261130.zip", true, BulkKind::Full, "20261130"},
-        {"PrefectureFullSecondPart", "13_tokyo_all_20261130_2.zip", true, BulkKind::Full, "20261130"},
-        {"AbroadFullUpperCaseCsv", "99_kokugai_all_20261130.CSV", true, BulkKind::Full, "20261130"},
-        {"DiffZip", "diff_20261201.zip", true, BulkKind::Diff, "20261201"},
-        {"DiffCsv", "diff_20261201.csv", true, BulkKind::Diff, "20261201"},
-        {"DateTooShort", "00_zenkoku_all_2026113.zip", false, BulkKind::Full, ""},
-        {"ImpossibleDate", "00_zenkoku_all_20261332.zip", false, BulkKind::Full, ""},
-        {"OtherExtension", "00_zenkoku_all_20261130.txt", false, BulkKind::Full, ""},
-        {"NoPrefectureNumber", "zenkoku_all_20261130.zip", false, BulkKind::Full, ""},
-        {"TextAfterTheDate", "diff_20261201_x.zip", false, BulkKind::Full, ""},
-        {"UnrelatedName", "download.zip", false, BulkKind::Full, ""},
+        {"NationwideFull", "00_zenkoku_all_20261130.zip", true, BulkKind::Full, "20261130", 0},
+        {"PrefectureFullSecondPart", "13_tokyo_all_20261130_2.zip", true, BulkKind::Full, "20261130", 13},
+        {"AbroadFullUpperCaseCsv", "99_kokugai_all_20261130.CSV", true, BulkKind::Full, "20261130", 99},
+        {"DiffZip", "diff_20261201.zip", true, BulkKind::Diff, "20261201", 0},
+        {"DiffCsv", "diff_20261201.csv", true, BulkKind::Diff, "20261201", 0},
+        // the date is read as written; DateProblem judges it
+        {"ImpossibleDate", "00_zenkoku_all_20261332.zip", true, BulkKind::Full, "20261332", 0},
+        {"DateTooShort", "00_zenkoku_all_2026113.zip", false, BulkKind::Full, "", 0},
+        {"NoSuchPrefecture", "48_nowhere_all_20261130.zip", false, BulkKind::Full, "", 0},
+        {"OtherExtension", "00_zenkoku_all_20261130.txt", false, BulkKind::Full, "", 0},
+        {"NoPrefectureNumber", "zenkoku_all_20261130.zip", false, BulkKind::Full, "", 0},
+        {"TextAfterTheDate", "diff_20261201_x.zip", false, BulkKind::Full, "", 0},
+        {"UnrelatedName", "download.zip", false, BulkKind::Full, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caseName);
@@ -222,9 +225,33 @@ TEST(BulkFileName, SaysKindAndDate) {
         if (parsed) {
             EXPECT_EQ(parsed->kind, c.kind) << c.name;
             EXPECT_EQ(parsed->date, c.date) << c.name;
+            EXPECT_EQ(parsed->prefecture, c.prefecture) << c.name;
         }
     }
     EXPECT_EQ(DisplayDate("20261130"), "2026-11-30");
+    EXPECT_EQ(DisplayDateWithWeekday("20261204"), "2026-12-04 Fri");
+}
+
+TEST(BulkFileName, DateProblemRefusesDatesNoFileCanHave) {
+    const struct {
+        const char* date;
+        const char* problem; // empty: the date can be
+    } cases[] = {
+        {"20261130", ""},
+        {"20270131", ""}, // today
+        {"20240229", ""}, // a leap day
+        {"20230229", "2023-02-29 is no day of the calendar"},
+        {"21000229", "2100-02-29 is no day of the calendar"},
+        {"20270230", "2027-02-30 is no day of the calendar"},
+        {"20261301", "2026-13-01 is no day of the calendar"},
+        {"20261100", "2026-11-00 is no day of the calendar"},
+        {"20141231", "2014-12-31 is before the register began (2015)"},
+        {"20270201", "2027-02-01 is after today (2027-01-31)"},
+        {"29991231", "2999-12-31 is after today (2027-01-31)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateProblem(c.date, "20270131"), c.problem) << c.date;
+    EXPECT_EQ(DateProblem(TodayInJapan(), TodayInJapan()), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "offline/BulkImport.h"
 
 #include "offline/NameKey.h"
+#include "refdb/SqliteDatabase.h"
 #include "tests/support/BulkFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -53,9 +54,16 @@ protected:
         return file;
     }
 
+    // Today is after every file of these tests, and a full file may cover fewer prefectures than the
+    // index unless a test says otherwise.
     IndexInfo Import(const std::vector<fs::path>& files, const StopCheck& stop = {}) {
-        return ImportBulkFiles(files, index_, {}, stop);
+        return ImportBulkFiles(files, index_, {}, stop, {true, kToday});
     }
+    IndexInfo Import(const std::vector<fs::path>& files, const ImportChoices& choices) {
+        return ImportBulkFiles(files, index_, {}, {}, choices);
+    }
+
+    static constexpr const char* kToday = "20270131";
 
     const test::TemporaryFolder folder_;
     const fs::path index_ = folder_ / "db" / "qrl_corp.db";
@@ -347,6 +355,197 @@ TEST_F(BulkImport, DiffNeedsAnIndex) {
     }
     EXPECT_FALSE(fs::exists(index_));
     EXPECT_THROW(CorpIndex{index_}, IndexMissing);
+}
+
+// A file's date comes from its name, which must name a day the register can have published it on,
+// and agree with the names of the .csv files inside.
+TEST_F(BulkImport, FileDatesMustBeDaysOfTheRegisterAndAgreeWithTheCsvInside) {
+    Import({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+    const std::string before = test::ReadBytes(index_);
+    const std::string lines = test::BulkText({FullLines()[0]});
+    const auto zipHolding = [&](const std::string& name, const std::string& csvName) {
+        test::WriteZip(folder_ / name, {{csvName, lines}});
+        return folder_ / name;
+    };
+    const struct {
+        const char* name;
+        fs::path file;
+        std::string message; // empty: imported
+    } cases[] = {
+        {"NoSuchDay", Zip("diff_20270230.zip", FullLines()), "2027-02-30 is no day of the calendar"},
+        {"AfterToday", Zip("diff_29991231.zip", FullLines()), "2999-12-31 is after today (2027-01-31)"},
+        {"BeforeTheRegister", zipHolding("diff_20141231.zip", "diff_20261201.csv"), "diff of 2014-12-31"},
+        {"CsvOfAnotherDay",
+         zipHolding("diff_20261202.zip", "diff_20261201.csv"),
+         "is named as the diff of 2026-12-02 but holds diff_20261201.csv, the diff of 2026-12-01"},
+        {"CsvOfAnotherPrefecture",
+         zipHolding("00_zenkoku_all_20261231.zip", "13_tokyo_all_20261231.csv"),
+         "holds 13_tokyo_all_20261231.csv, the full file of 2026-12-31 for 東京都"},
+        {"FullHoldingADiff",
+         zipHolding("00_zenkoku_all_20261231_2.zip", "diff_20261231.csv"),
+         "is named as the full file of 2026-12-31 for the whole country but holds diff_20261231.csv"},
+        {"CsvOfAnImpossibleDay", zipHolding("bulk.zip", "diff_20261232.csv"), "2026-12-32 is no day"},
+        // a zip whose own name says nothing takes the date of the .csv inside
+        {"NameOnlyInside", zipHolding("download.zip", "diff_20261203.csv"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const IndexInfo info = Import({c.file});
+            EXPECT_TRUE(c.message.empty()) << "imported: " << c.message;
+            EXPECT_EQ(info.diffDate, "20261203");
+        } catch (const ImportRefused& refusal) {
+            EXPECT_NE(std::string(refusal.what()).find(c.message), std::string::npos) << refusal.what();
+            EXPECT_FALSE(c.message.empty()) << refusal.what();
+            EXPECT_TRUE(test::ReadBytes(index_) == before);
+        }
+    }
+}
+
+// Full files replace the index only when they leave it as new as it is and cover what it covers,
+// or the user agreed to fewer prefectures.
+TEST_F(BulkImport, FullFilesMayNotTakeTheIndexBackNorCoverLessUnasked) {
+    const auto lines = FullLines(); // in 13 東京都, 01 北海道, 27 大阪府
+    const auto rename = std::vector<BulkLine>{
+        {1, kAoba, "11", "株式会社あおば新商事", "東京都", "千代田区", "丸の内", "13", "101"}};
+    const ImportChoices asked{false, kToday};
+    const ImportChoices agreed{true, kToday};
+    const struct {
+        const char* name;
+        std::vector<fs::path> index; // made first, agreed
+        std::vector<fs::path> files;
+        ImportChoices choices;
+        std::string message;  // empty: imported
+        std::string coverage; // stored after the import
+    } cases[] = {
+        {"OlderFull",
+         {Zip("00_zenkoku_all_20261130.zip", lines)},
+         {Zip("00_zenkoku_all_20261031.zip", lines)},
+         asked,
+         "is older than the index (full file of 2026-11-30): it would take the local data back to 2026-10-31",
+         "00"},
+        {"FullOlderThanTheLastDiff",
+         {Zip("00_zenkoku_all_20261130.zip", lines), Zip("diff_20261202.zip", rename)},
+         {Zip("00_zenkoku_all_20261130.zip", lines)},
+         agreed,
+         "(full file of 2026-11-30, last diff of 2026-12-02): it would take the local data back to "
+         "2026-11-30",
+         "00"},
+        {"SameDateAgain",
+         {Zip("00_zenkoku_all_20261130.zip", lines), Zip("diff_20261202.zip", rename)},
+         {Zip("00_zenkoku_all_20261130.zip", lines), Zip("diff_20261202.zip", rename)},
+         asked,
+         "",
+         "00"},
+        {"OnePrefectureOverTheWholeCountry",
+         {Zip("00_zenkoku_all_20261130.zip", lines)},
+         {Zip("13_tokyo_all_20261231.zip", {lines[0]})},
+         asked,
+         "cover fewer prefectures than the index does: the new index would hold nothing of 01 北海道, 02 "
+         "青森県",
+         "00"},
+        {"OnePrefectureAgreed",
+         {Zip("00_zenkoku_all_20261130.zip", lines)},
+         {Zip("13_tokyo_all_20261231.zip", {lines[0]})},
+         agreed,
+         "",
+         "13"},
+        {"AnotherPrefecture",
+         {Zip("13_tokyo_all_20261130.zip", {lines[0]}), Zip("27_osaka_all_20261130.zip", {lines[2]})},
+         {Zip("13_tokyo_all_20261231.zip", {lines[0]}), Zip("01_hokkaido_all_20261231.zip", {lines[1]})},
+         asked,
+         "would hold nothing of 27 大阪府, and offline rows there",
+         "13,27"},
+        {"MorePrefectures",
+         {Zip("13_tokyo_all_20261130.zip", {lines[0]})},
+         {Zip("13_tokyo_all_20261231.zip", {lines[0]}), Zip("99_kokugai_all_20261231.zip", {lines[1]})},
+         asked,
+         "",
+         "13,99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(index_);
+        Import(c.index, agreed);
+        const std::string before = test::ReadBytes(index_);
+        try {
+            Import(c.files, c.choices);
+            EXPECT_TRUE(c.message.empty()) << "imported: " << c.message;
+        } catch (const ImportNarrowsIndex& refusal) {
+            EXPECT_NE(std::string(refusal.what()).find(c.message), std::string::npos) << refusal.what();
+            EXPECT_EQ(refusal.IndexCoverage().Stored(), c.coverage);
+            EXPECT_TRUE(test::ReadBytes(index_) == before);
+        } catch (const ImportRefused& refusal) {
+            EXPECT_NE(std::string(refusal.what()).find(c.message), std::string::npos) << refusal.what();
+            EXPECT_FALSE(c.message.empty()) << refusal.what();
+            EXPECT_TRUE(test::ReadBytes(index_) == before);
+        }
+        EXPECT_EQ(CorpIndex(index_).Info().coverage.Stored(), c.coverage);
+    }
+
+    // An index made before the prefectures were recorded covers what its full files' names say.
+    fs::remove(index_);
+    Import({Zip("13_tokyo_all_20261130.zip", {lines[0]}), Zip("27_osaka_all_20261130.zip", {lines[2]})},
+           agreed);
+    SqliteDatabase(index_, SqliteDatabase::Mode::ReadWrite)
+        .Execute("DELETE FROM meta WHERE key = 'prefectures'");
+    EXPECT_EQ(CorpIndex(index_).Info().coverage.Stored(), "13,27");
+}
+
+// A process killed while it applied a diff leaves the index's journal, which a read-only connection
+// cannot roll back: every reader restores the index first. A file that is no index is still called
+// that, and an index another connection holds is not.
+TEST_F(BulkImport, InterruptedImportIsRolledBackBeforeTheIndexIsRead) {
+    Import({Zip("00_zenkoku_all_20261130.zip", FullLines()), Zip("diff_20261202.zip", {FullLines()[0]})});
+    test::LeaveAnInterruptedImport(index_);
+    {
+        CorpIndex index(index_);
+        EXPECT_EQ(index.Info().corporations, 3);
+        EXPECT_EQ(index.Info().diffDate, "20261202");
+        EXPECT_TRUE(index.ByNumber(std::stoll(kSakura)));
+    }
+    EXPECT_FALSE(fs::exists(index_.string() + "-journal"));
+
+    // The next import, full or diff, rolls back as well.
+    for (const auto& file :
+         {Zip("diff_20261203.zip", {FullLines()[1]}), Zip("00_zenkoku_all_20261203.zip", FullLines())}) {
+        test::LeaveAnInterruptedImport(index_);
+        EXPECT_EQ(Import({file}).corporations, 3) << file;
+        EXPECT_FALSE(fs::exists(index_.string() + "-journal"));
+        EXPECT_EQ(CorpIndex(index_).Info().corporations, 3);
+    }
+
+    const auto message = [](const fs::path& file) {
+        try {
+            CorpIndex index(file);
+        } catch (const IndexError& failure) {
+            return std::string(failure.what());
+        }
+        return std::string("read");
+    };
+    {
+        SqliteDatabase writer(index_, SqliteDatabase::Mode::ReadWrite);
+        writer.Execute("BEGIN EXCLUSIVE");
+        EXPECT_NE(message(index_).find("is in use by another program"), std::string::npos) << message(index_);
+    }
+    test::WriteBytes(folder_ / "text.db", "a list, not an index\r\n");
+    test::WriteBytes(folder_ / "text.db-journal", "");
+    EXPECT_NE(message(folder_ / "text.db").find("is not an index of the register's bulk files"),
+              std::string::npos);
+    SqliteDatabase(folder_ / "other.db", SqliteDatabase::Mode::Create).Execute("CREATE TABLE t (x)");
+    EXPECT_NE(message(folder_ / "other.db").find("is not an index of the register's bulk files"),
+              std::string::npos);
+}
+
+// A new index left by an import that did not finish (killed) is removed by the next import.
+TEST_F(BulkImport, LeftoverNewIndexGoesAtTheNextImport) {
+    Import({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+    for (const auto& file :
+         {Zip("diff_20261201.zip", {FullLines()[0]}), Zip("00_zenkoku_all_20261202.zip", FullLines())}) {
+        test::WriteBytes(NewIndexFile(index_), std::string(100000, 'x'));
+        Import({file});
+        EXPECT_FALSE(fs::exists(NewIndexFile(index_))) << file;
+    }
 }
 
 } // namespace

@@ -259,6 +259,60 @@ TEST_F(IndexSearch, NumberRowsTakeNameAndAddress) {
     }
 }
 
+// An index made from the full files of some prefectures answers for those only: a row in another
+// prefecture is not looked up (対象外, the note says why), never 該当なし; where the row's prefecture
+// is not known, an answer that finds nothing says what the index covers.
+TEST(IndexSearchCoverage, RowsOutsideThePrefecturesOfTheIndexAreNotLookedUp) {
+    const test::TemporaryFolder folder;
+    const auto lines = Register();
+    const auto tokyo = folder / "13_tokyo_all_20261130.zip";
+    const auto hokkaido = folder / "01_hokkaido_all_20261130.zip";
+    test::WriteBulkZip(tokyo, test::BulkText({lines[0]}));
+    test::WriteBulkZip(hokkaido, test::BulkText({lines[1]}));
+    ImportBulkFiles({tokyo, hokkaido}, folder / "qrl_corp.db", {}, {});
+    AreaCityStore store(QUORREL_TEST_REFDB);
+    CorpIndex index(folder / "qrl_corp.db");
+    const std::string lacking = "ローカルデータに大阪府のデータがない（北海道・東京都のみ）";
+
+    // clang-format off
+    const struct {
+        const char* caseName;
+        const char* name;
+        const char* address;
+        LookupState state;
+        std::string number;
+        std::optional<int> candidates;
+        std::string note;
+    } cases[] = {
+        {"CoveredPrefecture", "株式会社あおば商事", "東京都千代田区丸の内", LookupState::Match, kAoba, 1, ""},
+        {"OtherPrefecture", "さくら物産株式会社", "大阪府大阪市北区梅田", LookupState::NotLookedUp, "", std::nullopt, lacking},
+        {"OtherPrefectureUnknownName", "存在しない株式会社", "大阪府大阪市北区", LookupState::NotLookedUp, "", std::nullopt, lacking},
+        {"CityOfAnotherPrefecture", "つばき株式会社", "横浜市西区みなとみらい", LookupState::NotLookedUp, "", std::nullopt,
+         "ローカルデータに神奈川県のデータがない（北海道・東京都のみ）"},
+        {"NoPrefecture", "存在しない株式会社", "丸の内１丁目", LookupState::NotFound, "", 0, "ローカルデータは北海道・東京都のみ"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        RowFields row;
+        row.RowName = Sj(c.name);
+        row.RowAddress = Sj(c.address);
+        const RowReport report = SearchIndex(row, store, index);
+        EXPECT_EQ(report.state, c.state);
+        EXPECT_EQ(report.candidates, c.candidates);
+        EXPECT_EQ(cp932::ToUtf8(report.note), c.note);
+        EXPECT_EQ(row.RowCorpNo, c.number);
+    }
+
+    RowFields unknown;
+    unknown.RowCorpNo = kSakura1;
+    EXPECT_EQ(FetchFromIndex(unknown, index).state, LookupState::NumberNotFound);
+    EXPECT_EQ(cp932::ToUtf8(FetchFromIndex(unknown, index).note), "ローカルデータは北海道・東京都のみ");
+    RowFields known;
+    known.RowCorpNo = kAbc;
+    EXPECT_EQ(FetchFromIndex(known, index).note, "");
+}
+
 TEST(CandidateMatch, RowPrefectureMustBeInTheAddress) {
     Corporation tokyo;
     tokyo.number = 7000012050002;
