@@ -10,7 +10,6 @@
 #include <optional>
 #include <system_error>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace quorrel {
 
@@ -308,22 +307,12 @@ public:
     // A diff: per number, of its current lines and withdrawals the one with the highest sequence
     // number wins.
     void ApplyDiff(IndexDatabase& database, const PlannedFile& file, IndexInfo& info) {
-        std::unordered_map<std::int64_t, BulkRow> winners;
-        const auto rows = ReadFile(file, [&winners](BulkRow&& row) {
-            if (!row.current && !row.removal)
-                return;
-            const auto number = row.corporation.number;
-            const auto [entry, inserted] = winners.try_emplace(number, std::move(row));
-            if (!inserted && row.sequence >= entry->second.sequence)
-                entry->second = std::move(row);
+        DiffStage stage(database);
+        const auto rows = ReadFile(file, [&stage](BulkRow&& row) {
+            if (row.current || row.removal)
+                stage.Take(row);
         });
-        IndexWriter writer(database);
-        for (const auto& [number, row] : winners) {
-            if (row.removal)
-                writer.Remove(number);
-            else
-                writer.Put(row.corporation);
-        }
+        stage.Apply();
         info.diffDate = file.name.date;
         info.sources.push_back({file.path.filename().string(), BulkKind::Diff, file.name.date, rows});
     }

@@ -266,4 +266,46 @@ void IndexWriter::Remove(std::int64_t number) {
     remove_.Bind(1, number).Run();
 }
 
+namespace {
+
+IndexDatabase& CreateStage(IndexDatabase& database) {
+    // Its pages are cached as the index's own are, within a bound.
+    database.Execute(
+        "PRAGMA temp.cache_size = -65536;"
+        "DROP TABLE IF EXISTS temp.diff_line;"
+        "CREATE TEMP TABLE diff_line (number INTEGER PRIMARY KEY, name_hash INTEGER, name TEXT, "
+        "address TEXT, outside TEXT, pref_code INTEGER, city_code INTEGER, close_date TEXT, "
+        "successor INTEGER, hidden INTEGER, sequence INTEGER NOT NULL, removal INTEGER NOT NULL)");
+    return database;
+}
+
+} // namespace
+
+DiffStage::DiffStage(IndexDatabase& database)
+    : database_(CreateStage(database)),
+      put_(database.Prepare(
+          std::string("INSERT INTO temp.diff_line (") + kStoredColumns +
+          ", sequence, removal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+          "ON CONFLICT (number) DO UPDATE SET name_hash = excluded.name_hash, "
+          "name = excluded.name, address = excluded.address, outside = excluded.outside, "
+          "pref_code = excluded.pref_code, city_code = excluded.city_code, "
+          "close_date = excluded.close_date, successor = excluded.successor, "
+          "hidden = excluded.hidden, sequence = excluded.sequence, removal = excluded.removal "
+          "WHERE excluded.sequence >= diff_line.sequence")) {}
+
+void DiffStage::Take(const BulkRow& row) {
+    BindCorporation(put_, 1, row.corporation);
+    put_.Bind(11, row.sequence).Bind(12, std::int64_t{row.removal ? 1 : 0}).Run();
+}
+
+void DiffStage::Apply() {
+    database_.Execute((std::string("DELETE FROM main.corporation WHERE number IN "
+                                   "(SELECT number FROM temp.diff_line WHERE removal = 1);"
+                                   "INSERT OR REPLACE INTO main.corporation (") +
+                       kStoredColumns + ") SELECT " + kStoredColumns +
+                       " FROM temp.diff_line WHERE removal = 0;"
+                       "DROP TABLE temp.diff_line;")
+                          .c_str());
+}
+
 } // namespace quorrel

@@ -103,4 +103,19 @@ private:
     SqliteStatement remove_;
 };
 
+// The lines of one diff, gathered in a temporary table of the connection (on disk, in SQLite's
+// folder for temporary files) so that memory stays small however long the diff is. Of each number's
+// current lines and withdrawals the one with the highest sequence number wins, the later line on a
+// tie; Apply puts the winners into the index, or takes the withdrawn numbers out.
+class DiffStage {
+public:
+    explicit DiffStage(IndexDatabase& database);
+    void Take(const BulkRow& row); // a current line or a withdrawal
+    void Apply();
+
+private:
+    IndexDatabase& database_;
+    SqliteStatement put_;
+};
+
 } // namespace quorrel

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Offline benchmark: imports a synthetic nationwide register (5.7 million corporations) and completes
-a 10,000-row list from it, and prints what it took.
+"""Offline benchmark: imports a synthetic nationwide register (5.7 million corporations), completes
+a 10,000-row list from it, applies a diff of 1.5 million of its lines, and prints what it took.
 
     tests/bench/offline_bench.py BUILD_DIR CACHE_DIR
 
 BUILD_DIR is a build with the benchmarks (Release, -DQUORREL_BENCH=ON; it holds bin/quorrel-cli and
 bin/quorrel_bulk_sample). CACHE_DIR keeps the generated register and list between runs (about 300 MB);
-they are made there on the first run (fixed seed, a few minutes).
+they are made there on the first run (fixed seed, a few minutes), and so is the diff (the register's
+first 1.5 million lines, named as the next day's diff).
 
 Prints: import time, peak memory and index size; the lookup's rows per second including start-up and
-after it (the first run after the import, and the best of three), and its peak memory; the states of the report; the time the same list takes online at the
-site's pacing (0.6 s per searched row, 1 s per number row). Needs /usr/bin/time (Debian: time).
+after it (the first run after the import, and the best of three), and its peak memory; the states of
+the report; the diff's import time and peak memory; the time the same list takes online at the site's
+pacing (0.6 s per searched row, 1 s per number row). Needs /usr/bin/time (Debian: time).
 """
 
 import csv
@@ -20,11 +22,14 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 from collections import Counter
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
 REGISTER = "00_zenkoku_all_20261130.zip"
+DIFF = "diff_20261201.zip"
+DIFF_LINES = 1_500_000
 PACING_SEARCH = 0.6  # seconds per searched row: two requests with a 300 ms pause after each
 PACING_NUMBER = 1.0  # seconds per number row: one request and a 1000 ms pause
 
@@ -42,6 +47,21 @@ def measured(command, env, log):
         if "Maximum resident set size" in line:
             peak = int(line.split(":")[1]) / 1024.0
     return code, wall, peak
+
+
+def make_diff(register, diff):
+    """The register's first DIFF_LINES lines as the next day's diff (every line current: each of
+    them replaces its corporation with itself)."""
+    stem = Path(DIFF).stem
+    with zipfile.ZipFile(register) as source, \
+            zipfile.ZipFile(diff, "w", zipfile.ZIP_DEFLATED) as target:
+        csv_name = next(name for name in source.namelist() if name.endswith(".csv"))
+        with source.open(csv_name) as lines, target.open(stem + ".csv", "w") as out:
+            for count, line in enumerate(lines):
+                if count == DIFF_LINES:
+                    break
+                out.write(line)
+        target.writestr(stem + ".asc", "-----BEGIN PGP SIGNATURE-----\n")
 
 
 def row_kinds(list_file):
@@ -74,6 +94,9 @@ def main():
     if not (cache / REGISTER).exists() or not (cache / "list.csv").exists():
         print("generating the synthetic register and list (once) ...", flush=True)
         subprocess.check_call([str(generator), str(SOURCE / "data"), str(cache)])
+    if not (cache / DIFF).exists():
+        print(f"making the diff of {DIFF_LINES:,} lines (once) ...", flush=True)
+        make_diff(cache / REGISTER, cache / DIFF)
 
     work = Path(tempfile.mkdtemp(prefix="quorrel-offline-bench-"))
     try:
@@ -112,6 +135,12 @@ def main():
         else:
             print("the offline run failed:\n" + (work / "lookup.log").read_text()[-2000:])
 
+        # The diff after the lookups, so that they run on the index of the full file alone.
+        code, diff_wall, diff_peak = measured([str(cli), "--import", str(cache / DIFF)], env, work / "diff.log")
+        if code != 0:
+            print("the diff's import failed:\n" + (work / "diff.log").read_text()[-2000:])
+            diff_wall = None
+
         online = searched * PACING_SEARCH + numbers * PACING_NUMBER
         print()
         print(f"register: {REGISTER}, {(cache / REGISTER).stat().st_size / 2**20:.0f} MiB zipped")
@@ -127,6 +156,9 @@ def main():
             print(f"          start-up {startup_wall:.2f} s; {total / after:8.0f} rows/s after it (aim >= 20,000)")
             print(f"          {lookup_peak:7.0f} MiB peak memory (aim <= 100 MiB)")
             print("states:   " + ", ".join(f"{state} {count}" for state, count in states.most_common()))
+        if diff_wall is not None:
+            print(f"diff:     {diff_wall:7.1f} s            {DIFF_LINES:,} lines")
+            print(f"          {diff_peak:7.0f} MiB peak memory (aim <= 300 MiB, as the full file's import)")
         print(f"online:   {online:7.0f} s ({online / 3600:.1f} h) at the site's pacing "
               f"({PACING_SEARCH} s per searched row, {PACING_NUMBER} s per number row)")
         return 0

@@ -492,6 +492,39 @@ TEST_F(BulkImport, FullFilesMayNotTakeTheIndexBackNorCoverLessUnasked) {
     EXPECT_EQ(CorpIndex(index_).Info().coverage.Stored(), "13,27");
 }
 
+// A diff stays in bounded memory (its lines are gathered on disk); what wins is as before: the
+// highest sequence number of a number's current lines and withdrawals, the later line on a tie,
+// across several diffs in date order.
+TEST_F(BulkImport, DiffsResolveEachNumberToItsLastCurrentLine) {
+    Import({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+    const auto line = [](int sequence,
+                         const std::string& number,
+                         const std::string& name,
+                         const std::string& process = "11",
+                         const std::string& latest = "1") {
+        return BulkLine{
+            sequence, number, process, name, "東京都", "千代田区", "丸の内", "13", "101", "", "", "", latest};
+    };
+    const IndexInfo info = Import({
+        Zip("diff_20261201.zip",
+            {line(2, kAoba, "あおば二"),
+             line(2, kAoba, "あおば二の後"),
+             line(1, kAoba, "あおば一"),
+             line(3, kSakura, "", "99"),
+             line(4, kSakura, "さくら復活"), // withdrawn, then current again
+             line(5, kKaede, "", "99"),
+             line(6, kMomiji, "もみじ履歴", "01", "0")}), // a history line only
+        Zip("diff_20261202.zip", {line(1, kAoba, "あおば翌日")}),
+    });
+    EXPECT_EQ(info.corporations, 2);
+    CorpIndex index(index_);
+    EXPECT_EQ(index.ByNumber(std::stoll(kAoba))->name, "あおば翌日");
+    EXPECT_EQ(index.ByNumber(std::stoll(kSakura))->name, "さくら復活");
+    EXPECT_FALSE(index.ByNumber(std::stoll(kKaede)));
+    EXPECT_FALSE(index.ByNumber(std::stoll(kMomiji)));
+    EXPECT_EQ(index.ByNameKey(NameKey("さくら復活")).size(), 1u);
+}
+
 // A process killed while it applied a diff leaves the index's journal, which a read-only connection
 // cannot roll back: every reader restores the index first. A file that is no index is still called
 // that, and an index another connection holds is not.
