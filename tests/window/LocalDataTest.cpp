@@ -124,7 +124,7 @@ private:
     }
     // A full file large enough that an import of it is still reading when the test acts on it.
     QString LargeZip() const {
-        return Zip("00_zenkoku_all_20261231.zip", test::Corporations(60000, 100000000001LL));
+        return Zip("00_zenkoku_all_20261210.zip", test::Corporations(60000, 100000000001LL));
     }
 
     void LoadList() {
@@ -421,8 +421,8 @@ private slots:
             QCOMPARE(IndexDate(), QString("2026-11-30 現在"));
         } else {
             QCOMPARE(driver_->dialogs.Texts().size(), 2);
-            QVERIFY(driver_->dialogs.Texts()[1].contains("2026-12-31 現在のローカルデータに 60,000件の法人"));
-            QCOMPARE(IndexDate(), QString("2026-12-31 現在"));
+            QVERIFY(driver_->dialogs.Texts()[1].contains("2026-12-10 現在のローカルデータに 60,000件の法人"));
+            QCOMPARE(IndexDate(), QString("2026-12-10 現在"));
         }
     }
 
@@ -455,7 +455,7 @@ private slots:
             QVERIFY(!programEnded);
             WaitForImportEnd();
             QCOMPARE(driver_->dialogs.Texts().size(), 2);
-            QCOMPARE(IndexDate(), QString("2026-12-31 現在"));
+            QCOMPARE(IndexDate(), QString("2026-12-10 現在"));
             QVERIFY(!QFile::exists(driver_->DataFile("qrl.ini")));
         }
     }
@@ -472,7 +472,7 @@ private slots:
             << u"old diff"_s
             << u"差分データ「diff_20261201.zip」（2026-12-01）は、ローカルデータ（2026-12-02 現在）より新しくない"_s;
         QTest::newRow("a truncated zip")
-            << u"truncated"_s << u"「00_zenkoku_all_20261231.zip」は途中で切れているか、壊れています。"_s;
+            << u"truncated"_s << u"「00_zenkoku_all_20261210.zip」は途中で切れているか、壊れています。"_s;
         QTest::newRow("a line without 30 fields, by the dialog")
             << u"short line"_s << u"「diff_20261203.csv」の2行目が法人番号データの形式ではありません。"_s;
         QTest::newRow("a folder, by the dialog")
@@ -493,7 +493,7 @@ private slots:
             QVERIFY(driver_->Drop({Zip("diff_20261201.zip", DiffLines())}));
         } else if (kind == "truncated") {
             const QByteArray whole = driver_->ReadFile(LargeZip());
-            QFile cut(driver_->DataFile("00_zenkoku_all_20261231.zip"));
+            QFile cut(driver_->DataFile("00_zenkoku_all_20261210.zip"));
             QVERIFY(cut.open(QIODevice::WriteOnly));
             cut.write(whole.left(whole.size() / 2));
             cut.close();
