@@ -179,13 +179,16 @@ void CheckDiffsAreNewer(const ImportPlan& plan, const IndexInfo& base) {
     }
 }
 
-// "13 東京都, 27 大阪府"
+// "13 東京都, 27 大阪府"; of a long list the first few and how many more.
 std::string CodesAndNames(const std::vector<int>& codes) {
+    constexpr std::size_t kNamed = 5;
     std::string text;
-    for (const int code : codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes.size() > kNamed && i == kNamed - 2)
+            return text + " and " + std::to_string(codes.size() - i) + " more";
         if (!text.empty())
             text += ", ";
-        text += (code < 10 ? "0" : "") + std::to_string(code) + " " + PrefectureName(code);
+        text += (codes[i] < 10 ? "0" : "") + std::to_string(codes[i]) + " " + PrefectureName(codes[i]);
     }
     return text;
 }
