@@ -235,7 +235,8 @@ private slots:
 
     // What the window shows of the local data at start, and the setting it keeps.
     void checkBoxStates_data() {
-        QTest::addColumn<QString>("index"); // none, full, diff (full and a later diff), broken
+        // none, full, diff (full and a later diff), interrupted (a diff import killed after it), broken
+        QTest::addColumn<QString>("index");
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("date");
         QTest::addColumn<bool>("enabled");
@@ -258,6 +259,10 @@ private slots:
         QTest::newRow("full file and a diff")
             << "diff" << QByteArray("[Config]\nOffline=1\n") << "2026-12-02 現在" << true << true
             << "2026-12-02 現在の法人番号データ（4法人）";
+        // What a killed import left is rolled back before the window reads the index.
+        QTest::newRow("an import killed after a diff")
+            << "interrupted" << QByteArray("[Config]\nOffline=1\n") << "2026-12-02 現在" << true << true
+            << "2026-12-02 現在の法人番号データ（4法人）";
     }
     void checkBoxStates() {
         QFETCH(QString, index);
@@ -266,10 +271,12 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(bool, checked);
         QFETCH(QString, described);
-        if (index == "full" || index == "diff")
+        if (index == "full" || index == "diff" || index == "interrupted")
             MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
-        if (index == "diff")
+        if (index == "diff" || index == "interrupted")
             MakeIndex({Zip("diff_20261202.zip", DiffLines())});
+        if (index == "interrupted")
+            test::LeaveAnInterruptedImport(IndexFile());
         if (index == "broken")
             test::WriteBytes(IndexFile(), "not an index");
         if (!ini.isNull())
