@@ -65,13 +65,14 @@ std::string HexBytes(std::string_view bytes) {
 BulkCsvReader::BulkCsvReader(std::string sourceName, RecordHandler handler)
     : sourceName_(std::move(sourceName)), handler_(std::move(handler)) {}
 
-void ThrowBulkFormatError(const std::string& source, std::size_t line, const std::string& reason) {
+void ThrowBulkFormatError(const std::string& source, std::size_t line, const std::string& reason,
+                          ImportProblem problem) {
     throw BulkFormatError(source + " line " + std::to_string(line) + ": " + reason,
-                          {ImportProblem::LineInvalid, {FailureCause::Other, source, {}}, line, {}, {}});
+                          {problem, {FailureCause::Other, source, {}}, line, {}, {}});
 }
 
-void BulkCsvReader::Fail(std::size_t line, const std::string& reason) const {
-    ThrowBulkFormatError(sourceName_, line, reason);
+void BulkCsvReader::Fail(std::size_t line, const std::string& reason, ImportProblem problem) const {
+    ThrowBulkFormatError(sourceName_, line, reason, problem);
 }
 
 void BulkCsvReader::Feed(std::string_view bytes) {
@@ -196,7 +197,8 @@ void BulkCsvReader::HandOver(std::size_t line) {
         else
             Fail(line,
                  "it is neither UTF-8 nor Shift_JIS (JIS X 0208), the two encodings of the register's "
-                 "files; the file is damaged or in another encoding");
+                 "files; the file is damaged or in another encoding",
+                 ImportProblem::LineEncoding);
     }
 
     if (encoding_ == Encoding::Cp932 && bytes.highByte) {
@@ -210,7 +212,8 @@ void BulkCsvReader::HandOver(std::size_t line) {
                 Fail(line,
                      "field " + std::to_string(i + 1) + " holds " + HexBytes(field.substr(bad, 2)) +
                          ", which is not Shift_JIS (JIS X 0208) as the lines before it are; the file is "
-                         "damaged or in another encoding");
+                         "damaged or in another encoding",
+                     ImportProblem::LineEncoding);
             converted[i] = {from, converted_.size() - from};
         }
         for (std::size_t i = 0; i < kBulkFieldCount; ++i)
@@ -218,7 +221,9 @@ void BulkCsvReader::HandOver(std::size_t line) {
     } else {
         if (encoding_ == Encoding::Utf8 && bytes.highByte) {
             if (!cp932::IsUtf8(all))
-                Fail(line, "it is not UTF-8, unlike the lines before it; the file is damaged");
+                Fail(line,
+                     "it is not UTF-8, unlike the lines before it; the file is damaged",
+                     ImportProblem::LineEncoding);
             if (const std::size_t control = FirstC1Control(all); control != std::string_view::npos)
                 FailControl(line, control, 2);
         }
@@ -237,7 +242,8 @@ void BulkCsvReader::FailControl(std::size_t line, std::size_t position, std::siz
     Fail(line,
          "field " + std::to_string(field + 1) + " holds the control character " +
              HexBytes(std::string_view(text_).substr(position, length)) +
-             "; the register's files hold none, so the file is damaged or not one of them");
+             "; the register's files hold none, so the file is damaged or not one of them",
+         ImportProblem::LineControl);
 }
 
 bool BulkCsvReader::IsShiftJis(std::string_view all) {

@@ -27,9 +27,9 @@ public:
 };
 
 // The error of a line that is not in the register's format: source as messages name it (the file,
-// and the .csv inside a zip), reason in English.
-[[noreturn]] void ThrowBulkFormatError(const std::string& source, std::size_t line,
-                                       const std::string& reason);
+// and the .csv inside a zip), reason in English; problem one of the Line... problems.
+[[noreturn]] void ThrowBulkFormatError(const std::string& source, std::size_t line, const std::string& reason,
+                                       ImportProblem problem = ImportProblem::LineInvalid);
 
 // Positions of the fields the index uses (0-based; the register's own numbering starts at 1).
 enum BulkField : std::size_t {
@@ -81,7 +81,8 @@ private:
     // Checks the record's bytes, decodes it into UTF-8 and hands it to the handler.
     void HandOver(std::size_t line);
     bool IsShiftJis(std::string_view all);
-    [[noreturn]] void Fail(std::size_t line, const std::string& reason) const;
+    [[noreturn]] void Fail(std::size_t line, const std::string& reason,
+                           ImportProblem problem = ImportProblem::LineInvalid) const;
     // The control character at text_[position...], named with its field.
     [[noreturn]] void FailControl(std::size_t line, std::size_t position, std::size_t length) const;
 

@@ -279,13 +279,13 @@ TEST_F(BulkImport, RefusalsAndFailuresLeaveTheIndexAsItWas) {
               test::Encoded(valid, Encoding::Cp932) + test::BulkText({FullLines()[1]}))},
          false,
          "09_tochigi_all_20261231.csv line 4: field 7 holds 0xEF 0xBC, which is not Shift_JIS",
-         {ImportProblem::LineInvalid, "09_tochigi_all_20261231.csv", 4}},
+         {ImportProblem::LineEncoding, "09_tochigi_all_20261231.csv", 4}},
         {"NulInAName",
          {Csv("10_gunma_all_20261231.csv",
               valid.substr(0, valid.find("あおば")) + '\0' + valid.substr(valid.find("あおば")))},
          false,
          "10_gunma_all_20261231.csv line 1: field 7 holds the control character 0x00",
-         {ImportProblem::LineInvalid, "10_gunma_all_20261231.csv", 1}},
+         {ImportProblem::LineControl, "10_gunma_all_20261231.csv", 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,22 +371,54 @@ TEST_F(BulkImport, FileDatesMustBeDaysOfTheRegisterAndAgreeWithTheCsvInside) {
         const char* name;
         fs::path file;
         std::string message; // empty: imported
+        ImportProblem problem;
+        std::string date;      // of the problem
+        std::string otherDate; // of the problem
     } cases[] = {
-        {"NoSuchDay", Zip("diff_20270230.zip", FullLines()), "2027-02-30 is no day of the calendar"},
-        {"AfterToday", Zip("diff_29991231.zip", FullLines()), "2999-12-31 is after today (2027-01-31)"},
-        {"BeforeTheRegister", zipHolding("diff_20141231.zip", "diff_20261201.csv"), "diff of 2014-12-31"},
+        {"NoSuchDay",
+         Zip("diff_20270230.zip", FullLines()),
+         "2027-02-30 is no day of the calendar",
+         ImportProblem::DateImpossible,
+         "20270230",
+         kToday},
+        {"AfterToday",
+         Zip("diff_29991231.zip", FullLines()),
+         "2999-12-31 is after today (2027-01-31)",
+         ImportProblem::DateAfterToday,
+         "29991231",
+         kToday},
+        {"BeforeTheRegister",
+         zipHolding("diff_20141231.zip", "diff_20261201.csv"),
+         "diff of 2014-12-31",
+         ImportProblem::NamesDisagree,
+         "20141231",
+         "20261201"},
         {"CsvOfAnotherDay",
          zipHolding("diff_20261202.zip", "diff_20261201.csv"),
-         "is named as the diff of 2026-12-02 but holds diff_20261201.csv, the diff of 2026-12-01"},
+         "is named as the diff of 2026-12-02 but holds diff_20261201.csv, the diff of 2026-12-01",
+         ImportProblem::NamesDisagree,
+         "20261202",
+         "20261201"},
         {"CsvOfAnotherPrefecture",
          zipHolding("00_zenkoku_all_20261231.zip", "13_tokyo_all_20261231.csv"),
-         "holds 13_tokyo_all_20261231.csv, the full file of 2026-12-31 for 東京都"},
+         "holds 13_tokyo_all_20261231.csv, the full file of 2026-12-31 for 東京都",
+         ImportProblem::NamesDisagree,
+         "20261231",
+         "20261231"},
         {"FullHoldingADiff",
          zipHolding("00_zenkoku_all_20261231_2.zip", "diff_20261231.csv"),
-         "is named as the full file of 2026-12-31 for the whole country but holds diff_20261231.csv"},
-        {"CsvOfAnImpossibleDay", zipHolding("bulk.zip", "diff_20261232.csv"), "2026-12-32 is no day"},
+         "is named as the full file of 2026-12-31 for the whole country but holds diff_20261231.csv",
+         ImportProblem::NamesDisagree,
+         "20261231",
+         "20261231"},
+        {"CsvOfAnImpossibleDay",
+         zipHolding("bulk.zip", "diff_20261232.csv"),
+         "2026-12-32 is no day",
+         ImportProblem::DateImpossible,
+         "20261232",
+         kToday},
         // a zip whose own name says nothing takes the date of the .csv inside
-        {"NameOnlyInside", zipHolding("download.zip", "diff_20261203.csv"), ""},
+        {"NameOnlyInside", zipHolding("download.zip", "diff_20261203.csv"), "", {}, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,6 +429,10 @@ TEST_F(BulkImport, FileDatesMustBeDaysOfTheRegisterAndAgreeWithTheCsvInside) {
         } catch (const ImportRefused& refusal) {
             EXPECT_NE(std::string(refusal.what()).find(c.message), std::string::npos) << refusal.what();
             EXPECT_FALSE(c.message.empty()) << refusal.what();
+            EXPECT_EQ(refusal.Problem().problem, c.problem);
+            EXPECT_EQ(refusal.Problem().failure.file, c.file);
+            EXPECT_EQ(refusal.Problem().date, c.date);
+            EXPECT_EQ(refusal.Problem().otherDate, c.otherDate);
             EXPECT_TRUE(test::ReadBytes(index_) == before);
         }
     }
@@ -473,11 +509,14 @@ TEST_F(BulkImport, FullFilesMayNotTakeTheIndexBackNorCoverLessUnasked) {
             EXPECT_TRUE(c.message.empty()) << "imported: " << c.message;
         } catch (const ImportNarrowsIndex& refusal) {
             EXPECT_NE(std::string(refusal.what()).find(c.message), std::string::npos) << refusal.what();
+            EXPECT_EQ(refusal.Problem().problem, ImportProblem::FewerPrefectures);
             EXPECT_EQ(refusal.IndexCoverage().Stored(), c.coverage);
             EXPECT_TRUE(test::ReadBytes(index_) == before);
         } catch (const ImportRefused& refusal) {
             EXPECT_NE(std::string(refusal.what()).find(c.message), std::string::npos) << refusal.what();
             EXPECT_FALSE(c.message.empty()) << refusal.what();
+            EXPECT_EQ(refusal.Problem().problem, ImportProblem::FullOlder);
+            EXPECT_EQ(refusal.Problem().otherDate, IndexDate(CorpIndex(index_).Info()));
             EXPECT_TRUE(test::ReadBytes(index_) == before);
         }
         EXPECT_EQ(CorpIndex(index_).Info().coverage.Stored(), c.coverage);
