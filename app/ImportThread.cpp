@@ -14,10 +14,10 @@ constexpr auto kReportInterval = std::chrono::milliseconds(100);
 } // namespace
 
 ImportThread::ImportThread(Dispatcher& dispatcher, std::vector<std::filesystem::path> files,
-                           std::filesystem::path indexFile,
+                           std::filesystem::path indexFile, bool replace,
                            std::function<void(const ImportProgress&)> progressed,
                            std::function<void(const ImportOutcome&)> finished)
-    : WorkerThread(dispatcher), files_(std::move(files)), indexFile_(std::move(indexFile)),
+    : WorkerThread(dispatcher), files_(std::move(files)), indexFile_(std::move(indexFile)), replace_(replace),
       progressed_(std::move(progressed)), finished_(std::move(finished)) {}
 
 ImportThread::~ImportThread() {
@@ -34,7 +34,14 @@ void ImportThread::Execute() {
                       [this](const ImportProgress& progress) {
                           Post([progressed = progressed_, progress] { progressed(progress); });
                       }),
-            [this] { return Terminated(); });
+            [this] { return Terminated(); },
+            ImportChoices{replace_, {}});
+    } catch (const ImportNarrowsIndex& refusal) {
+        outcome.end = ImportOutcome::End::Refused;
+        outcome.problem = refusal.Problem();
+        outcome.message = refusal.what();
+        outcome.indexCoverage = refusal.IndexCoverage();
+        outcome.filesCoverage = refusal.FilesCoverage();
     } catch (const ImportRefused& refusal) {
         outcome.end = ImportOutcome::End::Refused;
         outcome.problem = refusal.Problem();

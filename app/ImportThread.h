@@ -24,15 +24,19 @@ struct ImportOutcome {
     ImportProblemDetail problem; // what went wrong, for the window to word; unused when Done
     std::string message;         // the same as the engine says it; empty when Done
     IndexInfo info;              // what the index holds when Done
+    // Full files that cover fewer prefectures than the index (FewerPrefectures): what each covers.
+    PrefectureCoverage indexCoverage;
+    PrefectureCoverage filesCoverage;
 };
 
 class ImportThread : public WorkerThread {
 public:
     // progressed: a snapshot of the import's progress, at most ten times a second and at every new
     // file or step; finished: the end, as the thread's last action. Both run on the dispatcher's
-    // thread.
+    // thread. replace: the user agreed that full files may cover fewer prefectures than the index.
     ImportThread(Dispatcher& dispatcher, std::vector<std::filesystem::path> files,
-                 std::filesystem::path indexFile, std::function<void(const ImportProgress&)> progressed,
+                 std::filesystem::path indexFile, bool replace,
+                 std::function<void(const ImportProgress&)> progressed,
                  std::function<void(const ImportOutcome&)> finished);
     ~ImportThread() override;
 
@@ -42,6 +46,7 @@ protected:
 private:
     const std::vector<std::filesystem::path> files_;
     const std::filesystem::path indexFile_;
+    const bool replace_;
     const std::function<void(const ImportProgress&)> progressed_;
     const std::function<void(const ImportOutcome&)> finished_;
 };

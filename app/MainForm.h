@@ -202,11 +202,14 @@ private:
     QString FinishedRunCounts() const;
 
     void btnImportClick();
-    void StartImport(const QStringList& files);
+    // replace: the user agreed that full files may cover fewer prefectures than the local data.
+    void StartImport(const QStringList& files, bool replace = false);
     void ImportProgressed(const ImportProgress& progress);
     void FinishImport(const ImportOutcome& outcome);
     void ImportFinished(const IndexInfo& info);
     void ImportNotFinished(const ImportOutcome& outcome); // refused or failed
+    // Full files that cover fewer prefectures than the local data: imported only when the user says so.
+    void ImportNarrowsLocalData(const ImportOutcome& outcome);
     void ImportCancelled();
     // Back to the mode before the import: ready with the list shown, or the first state without one.
     void LeaveImportMode();
@@ -242,6 +245,7 @@ private:
     RunState run_;
 
     std::unique_ptr<ImportThread> importer_;
+    QStringList importFiles_; // of the import running or last run
     LocalDataState localData_;
 
     // The hidden browser that loads a page of the site for its cookie; made for the first run.

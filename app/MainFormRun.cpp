@@ -354,9 +354,10 @@ void TFrmMain::btnImportClick() {
         StartImport(files);
 }
 
-void TFrmMain::StartImport(const QStringList& files) {
+void TFrmMain::StartImport(const QStringList& files, bool replace) {
     if (files.isEmpty() || phase_ != WindowPhase::Idle)
         return;
+    importFiles_ = files;
     std::vector<std::filesystem::path> paths;
     for (const QString& file : files)
         paths.push_back(ToPath(file));
@@ -369,6 +370,7 @@ void TFrmMain::StartImport(const QStringList& files) {
         dispatcher_,
         std::move(paths),
         CorpIndexFile(),
+        replace,
         [this](const ImportProgress& progress) { ImportProgressed(progress); },
         [this](const ImportOutcome& outcome) { FinishImport(outcome); });
     importer_->Start();
@@ -403,8 +405,22 @@ void TFrmMain::FinishImport(const ImportOutcome& outcome) {
         ImportFinished(outcome.info); // also when a cancel came too late to stop it
     else if (runResult == rrCancelled)
         ImportCancelled();
+    else if (outcome.problem.problem == ImportProblem::FewerPrefectures)
+        ImportNarrowsLocalData(outcome);
     else
         ImportNotFinished(outcome);
+}
+
+void TFrmMain::ImportNarrowsLocalData(const ImportOutcome& outcome) {
+    // Nothing was read yet: asked after the refusal, a Yes starts the same import over.
+    const auto answer = AppDialogs::Current().Message(this,
+                                                      {ImportNarrowsQuestion(outcome),
+                                                       QString::fromUtf8(kConfirmCaption),
+                                                       QMessageBox::Question,
+                                                       QMessageBox::Yes | QMessageBox::No,
+                                                       QMessageBox::No});
+    if (answer == QMessageBox::Yes)
+        StartImport(importFiles_, true);
 }
 
 void TFrmMain::ImportFinished(const IndexInfo& info) {

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
 namespace quorrel {
 
@@ -14,6 +15,25 @@ namespace {
 
 QString Date(const std::string& yyyymmdd) {
     return QString::fromStdString(DisplayDate(yyyymmdd));
+}
+
+// The prefectures' names, "東京都、大阪府"; of a long list the first few and how many more.
+QString Names(const std::vector<int>& codes) {
+    constexpr std::size_t kNamed = 5;
+    QStringList names;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes.size() > kNamed && i == kNamed - 2)
+            return names.join(QStringLiteral("、")) + QStringLiteral("ほか%1件").arg(codes.size() - i);
+        names << QString::fromStdString(PrefectureName(codes[i]));
+    }
+    return names.join(QStringLiteral("、"));
+}
+
+// "全国", or the prefectures' names.
+QString CoveredText(const PrefectureCoverage& coverage) {
+    if (coverage.IsNationwide())
+        return QStringLiteral("全国");
+    return Names(coverage.Codes());
 }
 
 // The name of the file concerned, as the user gave it.
@@ -198,6 +218,11 @@ QString LocalDataDescription(const LocalDataState& state) {
     if (state.info) {
         text = QStringLiteral("%1 現在の法人番号データ（%2法人）で照会します。サイトには接続しません。")
                    .arg(Date(LocalDataDate(*state.info)), GroupedCount(state.info->corporations));
+        const PrefectureCoverage& coverage = state.info->coverage;
+        text += coverage.IsNationwide()
+                    ? QStringLiteral("\n対象は全国です。")
+                    : QStringLiteral("\n対象は%1のみです。ほかの都道府県の行は照会しません（対象外）。")
+                          .arg(Names(coverage.Codes()));
     } else if (!state.problem.empty()) {
         text =
             FailureText(QStringLiteral("ローカルデータを読み込めません。「データ取込…」で法人番号データを取り"
@@ -257,6 +282,16 @@ QString ImportFailureText(const ImportOutcome& outcome) {
         lines << FailureLines(problem.failure, outcome.message);
     return QStringLiteral("法人番号データを取り込めませんでした。ローカルデータは元のままです。\n\n") +
            lines.join(QLatin1Char('\n'));
+}
+
+QString ImportNarrowsQuestion(const ImportOutcome& outcome) {
+    return QStringLiteral(
+               "取り込む全件データの対象は%1ですが、今のローカルデータの対象は%2です。\n取り込むと、"
+               "ローカルデータから%3のデータがなくなり、その行は照会されません（対象外）。\n\n取り込みま"
+               "すか？")
+        .arg(CoveredText(outcome.filesCoverage),
+             CoveredText(outcome.indexCoverage),
+             Names(outcome.filesCoverage.Lacking(outcome.indexCoverage)));
 }
 
 } // namespace quorrel

@@ -57,7 +57,8 @@ QString SettingsNotSavedText(const FailureDetail& failure);
 QString GroupedCount(std::int64_t count);
 
 // The local data: "2026-11-30 現在" or "ローカルデータなし"; the tool tip of the check box and the date
-// (what the local data is, or how to make it, and the source of the data); why a run cannot use it;
+// (what the local data is and which prefectures it covers, or how to make it, and the source of the
+// data); why a run cannot use it;
 // the source of the data and that Quorrel processed it, on two lines.
 QString LocalDataDateText(const LocalDataState& state);
 QString LocalDataDescription(const LocalDataState& state);
@@ -68,5 +69,7 @@ QString DataSourceText();
 QString ImportStatusText(const ImportProgress& progress);
 QString ImportDoneText(const IndexInfo& info);
 QString ImportFailureText(const ImportOutcome& outcome);
+// The question before full files that cover fewer prefectures than the local data replace it.
+QString ImportNarrowsQuestion(const ImportOutcome& outcome);
 
 } // namespace quorrel

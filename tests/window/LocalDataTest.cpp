@@ -467,6 +467,51 @@ private slots:
         }
     }
 
+    // Full files that cover fewer prefectures than the local data: the window asks first, No being
+    // the default; No leaves the local data as it was, Yes imports them, and the tool tip then says
+    // what the local data covers.
+    void fewerPrefecturesAskFirst_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void fewerPrefecturesAskFirst() {
+        QFETCH(bool, yes);
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", FullLines())});
+        const QByteArray before = driver_->ReadFile(driver_->DataFile("qrl_corp.db"));
+        QVERIFY(driver_->StartWindow());
+        QVERIFY2(OfflineBox()->toolTip().contains(u"\n対象は全国です。\n"_s),
+                 qPrintable(OfflineBox()->toolTip()));
+        driver_->dialogs.answer = [yes](const MessageRequest& request) {
+            return request.icon == QMessageBox::Question ? (yes ? QMessageBox::Yes : QMessageBox::No)
+                                                         : QMessageBox::NoButton;
+        };
+        QVERIFY(driver_->Drop({Zip("13_tokyo_all_20261201.zip", {FullLines()[0]})}));
+        WaitForImportEnd();
+
+        const auto& question = driver_->dialogs.messages.at(0);
+        QCOMPARE(
+            question.text,
+            u"取り込む全件データの対象は東京都ですが、今のローカルデータの対象は全国です。\n取り込むと、ロー"
+            u"カ"
+            "ルデータから北海道、青森県、岩手県ほか44件のデータがなくなり、その行は照会されません（対象外）。"
+            "\n\n取り込みますか？"_s);
+        QCOMPARE(question.caption, u"処理確認"_s);
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        if (yes) {
+            QCOMPARE(driver_->dialogs.Texts().size(), 2);
+            QVERIFY(driver_->dialogs.Texts()[1].contains(u"2026-12-01 現在のローカルデータに 1件の法人"_s));
+            QVERIFY2(OfflineBox()->toolTip().contains(
+                         u"\n対象は東京都のみです。ほかの都道府県の行は照会しません（対象外）。\n"_s),
+                     qPrintable(OfflineBox()->toolTip()));
+        } else {
+            QCOMPARE(driver_->dialogs.Texts().size(), 1);
+            QCOMPARE(driver_->ReadFile(driver_->DataFile("qrl_corp.db")), before);
+            QCOMPARE(IndexDate(), u"2026-11-30 現在"_s);
+        }
+        ExpectImportEnded(false);
+    }
+
     // Files that cannot be imported: a clear message naming the reason in Japanese, the index byte for
     // byte as it was, the window as before.
     void filesThatCannotBeImported_data() {
@@ -484,6 +529,15 @@ private slots:
             << u"short line"_s << u"「diff_20261203.csv」の2行目が法人番号データの形式ではありません。"_s;
         QTest::newRow("a folder, by the dialog")
             << u"folder"_s << u"通常のファイルではありません（フォルダー、パイプなど）。"_s;
+        QTest::newRow("a day that does not exist")
+            << u"no such day"_s
+            << u"「diff_20270230.zip」のファイル名の日付（2027-02-30）は、法人番号データの日付としてありえません。"_s;
+        QTest::newRow("an empty zip")
+            << u"empty zip"_s
+            << u"「diff_20261204.zip」は空のzipファイルです（ファイルが1つも入っていません）。"_s;
+        QTest::newRow("a UTF-8 line in a Shift_JIS file")
+            << u"mixed encodings"_s
+            << u"「diff_20261205.csv」の2行目の文字コードが、Shift_JIS（JIS第1・第2水準）またはUTF-8として正しくない"_s;
     }
     void filesThatCannotBeImported() {
         QFETCH(QString, kind);
@@ -505,6 +559,18 @@ private slots:
             cut.write(whole.left(whole.size() / 2));
             cut.close();
             QVERIFY(driver_->Drop({cut.fileName()}));
+        } else if (kind == "no such day") {
+            QVERIFY(driver_->Drop({Zip("diff_20270230.zip", DiffLines())}));
+        } else if (kind == "empty zip") {
+            test::WriteBytes(driver_->DataPath("diff_20261204.zip"),
+                             std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+            QVERIFY(driver_->Drop({driver_->DataFile("diff_20261204.zip")}));
+        } else if (kind == "mixed encodings") {
+            test::WriteBytes(driver_->DataPath("diff_20261205.csv"),
+                             test::Encoded(test::BulkText(DiffLines()), test::Encoding::Cp932) +
+                                 test::BulkText(FullLines()));
+            driver_->dialogs.openAnswer = {driver_->DataFile("diff_20261205.csv")};
+            QTest::mouseClick(driver_->Button("btnImport"), Qt::LeftButton);
         } else if (kind == "folder") {
             QVERIFY(QDir(driver_->DataFolder()).mkdir("diff_20261203.zip"));
             driver_->dialogs.openAnswer = {driver_->DataFile("diff_20261203.zip")};
