@@ -80,13 +80,27 @@ std::optional<BulkFileName> ParseBulkFileName(std::string_view fileName) {
     return std::nullopt;
 }
 
-std::string DateProblem(std::string_view date, std::string_view today) {
+DateFault FaultOfDate(std::string_view date, std::string_view today) {
     if (!Digits(date, 8) || !CalendarDate(date).ok())
-        return DisplayDate(date) + " is no day of the calendar";
+        return DateFault::NoDay;
     if (Number(date.substr(0, 4)) < kFirstYear)
-        return DisplayDate(date) + " is before the register began (" + std::to_string(kFirstYear) + ")";
+        return DateFault::BeforeRegister;
     if (date > today)
+        return DateFault::AfterToday;
+    return DateFault::None;
+}
+
+std::string DateProblem(std::string_view date, std::string_view today) {
+    switch (FaultOfDate(date, today)) {
+    case DateFault::NoDay:
+        return DisplayDate(date) + " is no day of the calendar";
+    case DateFault::BeforeRegister:
+        return DisplayDate(date) + " is before the register began (" + std::to_string(kFirstYear) + ")";
+    case DateFault::AfterToday:
         return DisplayDate(date) + " is after today (" + DisplayDate(today) + ")";
+    case DateFault::None:
+        break;
+    }
     return {};
 }
 

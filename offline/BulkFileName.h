@@ -25,7 +25,10 @@ struct BulkFileName {
 std::optional<BulkFileName> ParseBulkFileName(std::string_view fileName);
 
 // Why a bulk file cannot be of this date (YYYYMMDD): it is no day of the calendar, it is before the
-// register began (2015), or it is after today (YYYYMMDD). Empty when the date can be.
+// register began (2015), or it is after today (YYYYMMDD).
+enum class DateFault { None, NoDay, BeforeRegister, AfterToday };
+DateFault FaultOfDate(std::string_view date, std::string_view today);
+// The same in words ("2027-02-30 is no day of the calendar"); empty when the date can be.
 std::string DateProblem(std::string_view date, std::string_view today);
 
 // Today in Japan, whose days the register's files are named after: YYYYMMDD.

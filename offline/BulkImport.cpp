@@ -78,14 +78,13 @@ std::optional<BulkFileName> KindAndDate(const fs::path& file) {
 
 // A date that no file of the register can have is refused.
 void CheckDate(const fs::path& file, const std::string& date, const std::string& today) {
-    const std::string problem = DateProblem(date, today);
-    if (problem.empty())
+    const DateFault fault = FaultOfDate(date, today);
+    if (fault == DateFault::None)
         return;
     throw ImportRefused(
         "The name of " + QuotedPath(file) + " gives a date that no file of the register can have: " +
-            problem + ". It is refused, nothing was imported.",
-        {date > today && DateProblem(date, "99999999").empty() ? ImportProblem::DateAfterToday
-                                                               : ImportProblem::DateImpossible,
+            DateProblem(date, today) + ". It is refused, nothing was imported.",
+        {fault == DateFault::AfterToday ? ImportProblem::DateAfterToday : ImportProblem::DateImpossible,
          {FailureCause::Other, file, {}},
          0,
          date,
