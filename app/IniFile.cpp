@@ -1,12 +1,13 @@
 #include "app/IniFile.h"
 
 #include "base/PlainText.h"
+#include "base/SystemFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quorrel {
@@ -64,18 +65,49 @@ std::vector<Line> SplitLines(const std::string& content) {
     return lines;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    // An empty file reads as an empty text (streaming its buffer into a string stream would fail).
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    return content;
+// The whole file, or none when it cannot be read (failure then says why). What is not a regular file
+// is not read: a pipe would hold the read for good.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file,
+                                         FailureDetail* failure = nullptr) {
+    const RegularFile opened = OpenRegularFile(file, O_RDONLY);
+    FailureDetail why = opened.failure;
+    if (opened.fd.IsOpen()) {
+        std::string content;
+        char block[4096];
+        for (;;) {
+            const ssize_t got = ::read(opened.fd.Get(), block, sizeof block);
+            if (got > 0) {
+                content.append(block, static_cast<std::size_t>(got));
+            } else if (got == 0) {
+                return content;
+            } else if (errno != EINTR) {
+                why = SystemFailure(file, errno);
+                break;
+            }
+        }
+    }
+    if (failure)
+        *failure = why;
+    return std::nullopt;
+}
+
+// Writes content to file, made anew; the failure when it cannot be. What is not a regular file is not
+// written to: a pipe would hold the write for good.
+std::optional<FailureDetail> WriteWholeFile(const std::filesystem::path& file, std::string_view content) {
+    RegularFile opened = OpenRegularFile(file, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!opened.fd.IsOpen())
+        return opened.failure;
+    while (!content.empty()) {
+        const ssize_t put = ::write(opened.fd.Get(), content.data(), content.size());
+        if (put >= 0)
+            content.remove_prefix(static_cast<std::size_t>(put));
+        else if (errno != EINTR)
+            return SystemFailure(file, errno);
+    }
+    // A file system may report a failed write only when the file is closed.
+    if (::close(opened.fd.Release()) != 0)
+        return SystemFailure(file, errno);
+    return std::nullopt;
 }
 
 } // namespace
@@ -128,12 +160,10 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
     std::vector<Line> lines;
     std::error_code error;
     if (std::filesystem::exists(file, error)) {
-        const auto content = ReadWholeFile(file);
+        FailureDetail failure;
+        const auto content = ReadWholeFile(file, &failure);
         if (!content)
-            throw IniFileError("The settings file " + file.string() + " cannot be read.",
-                               std::filesystem::is_directory(file, error)
-                                   ? FailureDetail{FailureCause::NotRegularFile, file, {}}
-                                   : SystemFailure(file, errno));
+            throw IniFileError("The settings file " + file.string() + " cannot be read.", failure);
         lines = SplitLines(*content);
     }
     const std::string ending = lines.empty() || lines.front().ending.empty() ? "\n" : lines.front().ending;
@@ -182,15 +212,10 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
 
     auto partial = file;
     partial += ".new";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << content;
-        out.close();
-        if (!out) {
-            const FailureDetail failure = SystemFailure(file, errno);
-            std::filesystem::remove(partial, error);
-            throw IniFileError("The settings file " + file.string() + " cannot be written.", failure);
-        }
+    if (const auto failure = WriteWholeFile(partial, content)) {
+        std::filesystem::remove(partial, error);
+        throw IniFileError("The settings file " + file.string() + " cannot be written.",
+                           {failure->cause, file, failure->systemText});
     }
     std::filesystem::rename(partial, file, error);
     if (error) {

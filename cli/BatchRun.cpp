@@ -1,6 +1,7 @@
 #include "cli/BatchRun.h"
 
 #include "base/Cp932Text.h"
+#include "base/SystemFile.h"
 #include "cli/CliTexts.h"
 #include "engine/DataPaths.h"
 #include "engine/InstanceLock.h"
@@ -157,8 +158,14 @@ int RunBatch(const CliOptions& options) {
     if (!lock.Acquired())
         return Fail(kExitFailed, kInstanceUncertainMessage + lock.Problem());
 
-    if (!std::filesystem::exists(ReferenceDatabase()))
+    const auto referenceDatabase = ReferenceDatabase();
+    std::error_code error;
+    if (!std::filesystem::exists(referenceDatabase, error))
         return Fail(kExitListOrDatabase, kDatabaseSettingMessage);
+    if (const std::string reason = IrregularFileReason(referenceDatabase); !reason.empty())
+        return Fail(kExitListOrDatabase,
+                    std::string(kDatabaseSettingMessage) + "\n" + referenceDatabase.string() + ": " + reason +
+                        ".");
 
     try {
         CurrentSite();

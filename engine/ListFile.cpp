@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorrel {
@@ -106,25 +105,16 @@ std::vector<std::string> SplitListLines(std::string_view text) {
 }
 
 ListText ReadListFile(const std::filesystem::path& file, std::size_t maxLines) {
-    // Not blocking: a pipe without a writer would otherwise hold the open for good. A regular file
-    // reads the same either way.
-    const FileDescriptor handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (handle.Get() < 0) {
-        ThrowReadError(file, errno);
-    }
-    struct stat status {};
-    if (::fstat(handle.Get(), &status) != 0) {
-        ThrowReadError(file, errno);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        ThrowReadError(file, "it is a folder, not a file", {FailureCause::NotRegularFile, file, {}});
-    }
-    if (!S_ISREG(status.st_mode)) {
+    const RegularFile opened = OpenRegularFile(file, O_RDONLY);
+    if (opened.irregular == IrregularFile::PipeOrDevice) {
         ThrowReadError(file,
-                       "it is not a regular file but a pipe or a device, which a run could not read "
-                       "again; save the list to a file first",
-                       {FailureCause::NotRegularFile, file, {}});
+                       opened.problem + ", which a run could not read again; save the list to a file first",
+                       opened.failure);
     }
+    if (!opened.fd.IsOpen()) {
+        ThrowReadError(file, opened.problem, opened.failure);
+    }
+    const FileDescriptor& handle = opened.fd;
 
     // Read block by block and stop as soon as the wanted lines and the encoding sample are
     // complete, so a preview of a huge list costs no more than one of a small list.

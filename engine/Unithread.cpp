@@ -1,6 +1,7 @@
 #include "engine/Unithread.h"
 
 #include "base/Cp932Text.h"
+#include "base/SystemFile.h"
 #include "engine/IndexSearch.h"
 #include "engine/ListFile.h"
 #include "engine/OutputFile.h"
@@ -11,10 +12,8 @@
 #include "web/Unicommon.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
 #include <system_error>
 
 namespace quorrel {
@@ -24,15 +23,17 @@ namespace {
 constexpr auto kOfflineProgressEvery = std::chrono::milliseconds(50);
 
 // Makes sure that the scratch file can be created before the first row, so that a data folder without
-// write access ends the run at once instead of leaving every row blank.
+// write access ends the run at once instead of leaving every row blank. A pipe or a device in the
+// place of the scratch file or of the page arriving beside it would hold the run for good: refused.
 void CheckScratchFile(const std::filesystem::path& file) {
-    std::FILE* probe = std::fopen(file.c_str(), "wb");
-    if (probe == nullptr || std::fclose(probe) != 0) {
-        const int error = errno;
-        throw ResponseFileError("The scratch file " + file.string() +
-                                    " cannot be created: " + std::strerror(error) + ".",
-                                SystemFailure(file, error));
-    }
+    const std::filesystem::path part = file.string() + ".part";
+    if (const std::string problem = IrregularFileReason(part); !problem.empty())
+        throw ResponseFileError("The scratch file " + part.string() + " cannot be created: " + problem + ".",
+                                {FailureCause::NotRegularFile, part, {}});
+    if (const RegularFile probe = OpenRegularFile(file, O_WRONLY | O_CREAT | O_TRUNC); !probe.fd.IsOpen())
+        throw ResponseFileError("The scratch file " + file.string() + " cannot be created: " + probe.problem +
+                                    ".",
+                                probe.failure);
 }
 
 const std::string& Cell(const std::vector<std::string>& fields, int column) {

@@ -1,5 +1,7 @@
 #include "refdb/SqliteDatabase.h"
 
+#include "base/SystemFile.h"
+
 #include <cerrno>
 #include <sqlite3.h>
 #include <utility>
@@ -122,6 +124,13 @@ SqliteDatabase::SqliteDatabase(std::filesystem::path file, Mode mode, SqliteFail
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         break;
     }
+    // SQLite opens the file and, when they are there, its journal files with a plain open(), which a
+    // pipe or a device in their place would hold for good: such a file is refused first.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const std::filesystem::path part = file_.string() + suffix;
+        if (const std::string reason = IrregularFileReason(part); !reason.empty())
+            Fail(SqliteError(SQLITE_CANTOPEN, 0, false, part.string() + ": " + reason, true));
+    }
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file_.c_str(), &raw, flags, nullptr);
     db_.reset(raw);
@@ -136,6 +145,8 @@ FailureDetail SqliteFailure(const std::filesystem::path& file, const SqliteError
     FailureCause cause = CauseOfError(failure.SystemErrno());
     if (failure.DiskFull())
         cause = FailureCause::NoSpace;
+    else if (failure.NotRegularFile())
+        cause = FailureCause::NotRegularFile;
     else if (cause == FailureCause::Other) {
         switch (failure.Code() & 0xFF) {
         case SQLITE_PERM:
@@ -158,8 +169,11 @@ void SqliteDatabase::Fail(int code) const {
     sqlite3* db = db_.get();
     const bool diskFull = (code & 0xFF) == SQLITE_FULL ||
                           (db && (DiskFull(sqlite3_system_errno(db)) || DiskFull(LastFileError(db))));
-    const SqliteError failure(
-        code, db ? sqlite3_system_errno(db) : 0, diskFull, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    Fail(SqliteError(
+        code, db ? sqlite3_system_errno(db) : 0, diskFull, db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+}
+
+void SqliteDatabase::Fail(const SqliteError& failure) const {
     if (onFailure_)
         onFailure_(failure);
     throw failure;

@@ -24,22 +24,27 @@ namespace quorrel {
 
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, int systemErrno, bool diskFull, const std::string& reason)
-        : std::runtime_error(reason), code_(code), systemErrno_(systemErrno), diskFull_(diskFull) {}
+    SqliteError(int code, int systemErrno, bool diskFull, const std::string& reason,
+                bool notRegularFile = false)
+        : std::runtime_error(reason), code_(code), systemErrno_(systemErrno), diskFull_(diskFull),
+          notRegularFile_(notRegularFile) {}
 
     int Code() const { return code_; }               // SQLite's result code, extended where known
     int SystemErrno() const { return systemErrno_; } // of the last failed system call; 0 when none
     // SQLite said the disk is full, or a write of the file failed for want of space.
     bool DiskFull() const { return diskFull_; }
+    // The file or one of its journal files is a folder, a pipe or a device, and was not opened.
+    bool NotRegularFile() const { return notRegularFile_; }
 
 private:
     int code_;
     int systemErrno_;
     bool diskFull_;
+    bool notRegularFile_;
 };
 
 // The failure of file as a face words it: a full disk, no permission, a file not found, a database
-// in use, from SQLite's code and the system's errno; SQLite's text as the system's.
+// in use, no regular file, from SQLite's code and the system's errno; SQLite's text as the system's.
 FailureDetail SqliteFailure(const std::filesystem::path& file, const SqliteError& failure);
 
 // Throws the user's own exception for a failure; when it returns, the SqliteError is thrown.
@@ -99,6 +104,8 @@ private:
     friend class SqliteTransaction;
     // Throws the failure of code, as the connection tells it.
     [[noreturn]] void Fail(int code) const;
+    // Throws failure, through the failure handler when there is one.
+    [[noreturn]] void Fail(const SqliteError& failure) const;
     void RollBack() noexcept;
     struct Closer {
         void operator()(sqlite3* db) const;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -452,6 +453,56 @@ TEST_F(CliOffline, FileSizeLimitFailsLikeAFullDisk) {
                          limited(100))),
               4)
         << Stderr();
+}
+
+// A pipe or a device in the place of a file of the data folder would hold a plain open() for good:
+// every command refuses it at once and names it.
+TEST_F(CliOffline, APipeInTheDataFolderIsRefusedWithoutWaiting) {
+    ImportRegister();
+    const fs::path db = folder_ / "db";
+    const std::vector<std::string> offlineRun{"--offline",
+                                              "--name-col",
+                                              "0",
+                                              "--address-col",
+                                              "1",
+                                              List().string(),
+                                              (folder_ / "out.csv").string()};
+    const std::vector<std::string> onlineRun{
+        "--name-col", "0", "--address-col", "1", List().string(), (folder_ / "out.csv").string()};
+    const struct {
+        const char* name;
+        const char* pipe; // in the data folder
+        std::vector<std::string> arguments;
+        int exitCode;
+    } cases[] = {
+        {"IndexInfoOfAPipedIndex", "qrl_corp.db", {"--index-info"}, 3},
+        {"OfflineRunOnAPipedIndex", "qrl_corp.db", offlineRun, 3},
+        {"DiffImportIntoAPipedIndex",
+         "qrl_corp.db",
+         {"--import", Zip("diff_20261202.zip", Corporations(1)).string()},
+         3},
+        {"IndexInfoWithAPipedJournal", "qrl_corp.db-journal", {"--index-info"}, 3},
+        {"RunWithPipedReferenceData", "qrl_data.db", offlineRun, 3},
+        {"OnlineRunWithAPipedScratchFile", "tmp.dat", onlineRun, 4},
+        {"OnlineRunWithAPipedArrivingPage", "tmp.dat.part", onlineRun, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pipe = db / c.pipe;
+        const fs::path kept = pipe.string() + ".kept";
+        if (fs::exists(pipe))
+            fs::rename(pipe, kept);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        const auto exitCode = test::WaitForProcess(Start(c.arguments), 20s);
+        ASSERT_TRUE(exitCode.has_value()) << "still waiting after 20 s";
+        EXPECT_EQ(*exitCode, c.exitCode) << Stderr();
+        EXPECT_TRUE(Holds(Stderr(), pipe.string())) << Stderr();
+        EXPECT_TRUE(Holds(Stderr(), "not a regular file but a pipe or a device")) << Stderr();
+        EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+        fs::remove(pipe);
+        if (fs::exists(kept))
+            fs::rename(kept, pipe);
+    }
 }
 
 } // namespace

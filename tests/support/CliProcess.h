@@ -4,6 +4,7 @@
 // few variables of its own, output into files, optionally behind a launcher (unshare -n ...) and with
 // a file size limit that stands in for a full disk.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -35,5 +36,8 @@ pid_t StartProcess(const CliLaunch& launch);
 
 // Its exit code, or 128 + the signal that ended it.
 int WaitForProcess(pid_t pid);
+
+// The same, waiting at most timeout; none when the process had to be killed (SIGKILL) for it.
+std::optional<int> WaitForProcess(pid_t pid, std::chrono::milliseconds timeout);
 
 } // namespace quorrel::test

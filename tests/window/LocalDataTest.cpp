@@ -17,6 +17,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -676,6 +678,27 @@ private slots:
         QCOMPARE(IndexDate(), QString("ローカルデータなし"));
         QVERIFY(!OfflineBox()->isEnabled());
         QVERIFY(!OfflineBox()->isChecked());
+    }
+
+    // A pipe in the place of the local index or the settings would hold an open() for good: the window
+    // starts all the same, shows no local data and the settings' defaults, and closes.
+    void pipesInTheDataFolderNeverHoldTheWindow() {
+        for (const char* pipe : {"qrl_corp.db", "qrl.ini"})
+            QCOMPARE(::mkfifo(driver_->DataPath(pipe).c_str(), 0600), 0);
+        QVERIFY(driver_->StartWindow());
+        QCOMPARE(IndexDate(), QString("ローカルデータなし"));
+        QVERIFY(!OfflineBox()->isEnabled());
+        QVERIFY(driver_->Control<QCheckBox>("chkRowHeader")->isChecked());
+        QVERIFY(driver_->Window().close()); // the settings cannot be written, which closing ignores
+        QVERIFY(!QFileInfo(driver_->DataFile("qrl.ini")).isFile());
+
+        // Nor does the settings' new content, written beside them, wait on a pipe.
+        driver_->DestroyWindow();
+        QVERIFY(QFile::remove(driver_->DataFile("qrl.ini")));
+        QCOMPARE(::mkfifo(driver_->DataPath("qrl.ini.new").c_str(), 0600), 0);
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->Window().close());
+        QVERIFY(!QFile::exists(driver_->DataFile("qrl.ini")));
     }
 
     // The report may not replace the list any more than the output may.
