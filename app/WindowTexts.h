@@ -30,6 +30,9 @@ inline constexpr const char* kNulNotice =
 inline constexpr const char* kImportCancelledMessage =
     "法人番号データの取込を中断しました。ローカルデータは元のままです。";
 inline constexpr const char* kInstanceUncertainMessage = "Quorrelの多重起動を確認できませんでした。";
+inline constexpr const char* kDataFolderInUseMessage =
+    "ほかのQuorrel（データ取込や一括処理）がデータフォルダーを使用中です。\n終わってから起動してください。";
+inline constexpr const char* kDataFolderLockMessage = "データフォルダーを使用できるか確認できませんでした。";
 
 // The import's file dialog (its filter in Qt's form) and status.
 inline constexpr const char* kImportDialogTitle = "取り込む法人番号データを選択してください";

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "app/QuorrelApplication.h"
 #include "app/WindowTexts.h"
+#include "engine/DataFolderLock.h"
 #include "engine/InstanceLock.h"
 #include "engine/Messages.h"
 
@@ -56,6 +57,21 @@ int main(int argc, char** argv) {
                            quorrel::FailureText(QString::fromUtf8(quorrel::kInstanceUncertainMessage),
                                                 lock.Failure(),
                                                 lock.Problem()));
+        return 1;
+    }
+    // The files of the data folder (settings, reference data, local data, scratch file) are this
+    // window's for its whole life: a batch run or an import on them is refused while it is open, and
+    // one that is going on keeps the window from starting.
+    const quorrel::DataFolderLock dataLock(quorrel::CurrentDataLayout());
+    if (!dataLock.Acquired()) {
+        quorrel::ShowError(nullptr,
+                           dataLock.Status() == quorrel::FileLock::State::HeldElsewhere
+                               ? quorrel::FailureText(QString::fromUtf8(quorrel::kDataFolderInUseMessage),
+                                                      {quorrel::FailureCause::Other, dataLock.Folder(), {}},
+                                                      {})
+                               : quorrel::FailureText(QString::fromUtf8(quorrel::kDataFolderLockMessage),
+                                                      dataLock.Failure(),
+                                                      dataLock.Problem()));
         return 1;
     }
     // The desktop file that names the program to the taskbar (resources/quorrel.desktop).

@@ -4,7 +4,6 @@
 #include "base/SystemFile.h"
 #include "cli/CliTexts.h"
 #include "engine/DataPaths.h"
-#include "engine/InstanceLock.h"
 #include "engine/ListFile.h"
 #include "engine/Messages.h"
 #include "engine/QueueDispatcher.h"
@@ -152,12 +151,6 @@ void StartWithSignalsOnThisThread(TMyThread& worker) {
 } // namespace
 
 int RunBatch(const CliOptions& options) {
-    InstanceLock lock;
-    if (lock.Status() == InstanceLock::State::HeldElsewhere)
-        return Fail(kExitOtherInstance, kOtherInstanceMessage);
-    if (!lock.Acquired())
-        return Fail(kExitFailed, kInstanceUncertainMessage + lock.Problem());
-
     const auto referenceDatabase = ReferenceDatabase();
     std::error_code error;
     if (!std::filesystem::exists(referenceDatabase, error))

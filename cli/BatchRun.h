@@ -23,7 +23,7 @@ enum ExitCode {
 // Set from a signal handler; the run stops after the row in progress once it is non-zero.
 extern volatile std::sig_atomic_t stopSignal;
 
-// Checks, runs and reports; returns the exit code.
+// Checks, runs and reports; returns the exit code. The caller holds the lock of the data folder.
 int RunBatch(const CliOptions& options);
 
 } // namespace quorrel::cli

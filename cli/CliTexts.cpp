@@ -158,17 +158,21 @@ The local index of the register:
     )" + kBulkDataProcessed +
            R"(
 
+Only one Quorrel (the window, a run, --import or --index-info) uses a data folder at a time: each
+holds the lock qrl.lock in the folder of qrl_corp.db while it works, and a second one ends at once
+(exit 1). Quorrels with different data folders (QUORREL_DB_DIR) run side by side.
+
 Environment:
-  QUORREL_DB_DIR     folder of qrl_data.db, qrl_corp.db and the run's scratch file (default: db/
-                     beside the program when it exists, else share/quorrel/ of the installation for
-                     qrl_data.db, $XDG_DATA_HOME/quorrel/ for qrl_corp.db and
-                     $XDG_CACHE_HOME/quorrel/ for the scratch file)
+  QUORREL_DB_DIR     folder of qrl_data.db, qrl_corp.db, qrl.lock and the run's scratch file
+                     (default: db/ beside the program when it exists, else share/quorrel/ of the
+                     installation for qrl_data.db, $XDG_DATA_HOME/quorrel/ for qrl_corp.db and
+                     qrl.lock and $XDG_CACHE_HOME/quorrel/ for the scratch file)
   QUORREL_SITE_URL   the site's base URL, https://host[:port]/
   QUORREL_CA_BUNDLE  PEM file of CA certificates the site's certificate must chain to
 
 Exit status:
   0    the run went to its end
-  1    another Quorrel (window or batch tool) is running
+  1    another Quorrel (the window or the batch tool) is using the same data folder
   2    wrong arguments or a failed column check
   3    the list file cannot be read or used, the reference database is missing or broken, or
        (--offline) the local index is missing or cannot be read
@@ -176,17 +180,26 @@ Exit status:
        written
   5    the site could not be reached ()" +
            FirstLine(kSiteUnreachableMessage) + R"()
-  6    the run failed for another reason, or the single-instance lock file cannot be used (the
-       message says why)
+  6    the run failed for another reason, or the lock file of the data folder cannot be used (the
+       message says why; whatever the command)
   130  stopped by SIGINT or SIGTERM
-  With --import: 0 done, 1 another Quorrel is running, 2 refused before anything was read (a name
-  that does not say what the file is or gives a date no file can have, a zip whose .csv names say
-  otherwise, full files of different dates, full files older than the index or, without --replace,
-  covering fewer prefectures, a diff not newer than the index), 3 failed or interrupted: a file that
-  is damaged, empty, encrypted or not in the register's format, a full disk, an index path that is
-  not a file (the index is as it was). With --index-info: 3 when there is no index or it cannot be
-  read.
+  With --import: 0 done, 1 another Quorrel uses the data folder, 2 refused before anything was read
+  (a name that does not say what the file is or gives a date no file can have, a zip whose .csv
+  names say otherwise, full files of different dates, full files older than the index or, without
+  --replace, covering fewer prefectures, a diff not newer than the index), 3 failed or interrupted:
+  a file that is damaged, empty, encrypted or not in the register's format, a full disk, an index
+  path that is not a file (the index is as it was). With --index-info: 3 when there is no index or
+  it cannot be read.
 )";
+}
+
+std::string DataFolderInUseText(const std::filesystem::path& folder) {
+    return "Another Quorrel (the window, a run or an import) is using the data folder " + folder.string() +
+           "; only one may use it at a time.";
+}
+
+std::string DataFolderLockProblemText(const std::filesystem::path& folder, const std::string& problem) {
+    return "Quorrel cannot lock its data folder " + folder.string() + ": " + problem;
 }
 
 std::string VersionText() {

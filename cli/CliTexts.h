@@ -16,9 +16,6 @@
 
 namespace quorrel::cli {
 
-inline constexpr const char* kOtherInstanceMessage =
-    "Another Quorrel is running; only one may run at a time.";
-inline constexpr const char* kInstanceUncertainMessage = "Quorrel cannot make sure that it runs only once: ";
 inline constexpr const char* kReportClashMessage =
     "The report file must be another file than the list and the output.";
 inline constexpr const char* kNothingImportedMessage = "Nothing was imported; the index is as it was.";
@@ -30,6 +27,10 @@ inline constexpr const char* kUsageHint = "(quorrel-cli --help explains the argu
 inline constexpr const char* kHowToMakeAnIndex =
     "Make one from the register's bulk files (全件データ, and 差分データ to bring it up to date) with\n"
     "  quorrel-cli --import 00_zenkoku_all_YYYYMMDD.zip [diff_YYYYMMDD.zip ...]";
+
+// Another Quorrel holds the lock of the data folder; the lock cannot be used (problem: FileLock's).
+std::string DataFolderInUseText(const std::filesystem::path& folder);
+std::string DataFolderLockProblemText(const std::filesystem::path& folder, const std::string& problem);
 
 // Usage errors of the command line.
 std::string NeedsColumnNumberText(const std::string& option, const std::string& text);

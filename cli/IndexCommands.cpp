@@ -3,7 +3,6 @@
 #include "cli/BatchRun.h"
 #include "cli/CliTexts.h"
 #include "engine/DataPaths.h"
-#include "engine/InstanceLock.h"
 #include "offline/BulkImport.h"
 
 #include <chrono>
@@ -61,11 +60,6 @@ void PrintLeftover(std::ostream& out, const std::filesystem::path& indexFile) {
 } // namespace
 
 int RunImport(const CliOptions& options) {
-    InstanceLock lock;
-    if (!lock.Acquired()) {
-        std::cerr << kOtherInstanceMessage << '\n';
-        return kExitOtherInstance;
-    }
     std::vector<std::filesystem::path> files(options.bulkFiles.begin(), options.bulkFiles.end());
     const auto indexFile = CorpIndexFile();
     ImportProgressView view;

@@ -4,6 +4,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliTexts.h"
 #include "cli/IndexCommands.h"
+#include "engine/DataFolderLock.h"
 
 #include <csignal>
 #include <cstring>
@@ -56,6 +57,16 @@ int main(int argc, char** argv) {
     }
     InstallStopHandlers();
     try {
+        // Every command uses the files of the data folder, from its first check to its end.
+        const quorrel::DataFolderLock lock(quorrel::CurrentDataLayout());
+        if (lock.Status() == quorrel::FileLock::State::HeldElsewhere) {
+            std::cerr << DataFolderInUseText(lock.Folder()) << '\n';
+            return kExitOtherInstance;
+        }
+        if (!lock.Acquired()) {
+            std::cerr << DataFolderLockProblemText(lock.Folder(), lock.Problem()) << '\n';
+            return kExitFailed;
+        }
         if (options.import)
             return RunImport(options);
         if (options.indexInfo)

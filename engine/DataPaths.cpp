@@ -50,6 +50,7 @@ DataLayout OneFolderLayout(DataLayoutKind kind, const fs::path& folder) {
     layout.referenceDatabase = folder / "qrl_data.db";
     layout.scratchFile = folder / "tmp.dat";
     layout.corpIndexFile = folder / "qrl_corp.db";
+    layout.lockFile = folder / "qrl.lock";
     return layout;
 }
 
@@ -91,6 +92,7 @@ DataLayout ResolveDataLayout(const fs::path& executableFolder, const Environment
         (executableFolder / ".." / "share" / "quorrel" / "qrl_data.db").lexically_normal();
     layout.scratchFile = XdgFolder(environment, "XDG_CACHE_HOME", ".cache") / "quorrel" / "tmp.dat";
     layout.corpIndexFile = layout.dataFolder / "qrl_corp.db";
+    layout.lockFile = layout.dataFolder / "qrl.lock";
     return layout;
 }
 

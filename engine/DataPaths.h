@@ -11,11 +11,13 @@
 //   ~/.local/share and ~/.cache when unset). These per-user folders are made on first use.
 // QUORREL_DB_DIR names one folder for all four files in either layout (tests use it to stay away
 // from a real installation).
+// The lock of these files, qrl.lock, lies in the data folder beside the local index (DataFolderLock.h).
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorrel {
 
@@ -32,6 +34,7 @@ struct DataLayout {
     std::filesystem::path referenceDatabase;
     std::filesystem::path scratchFile;
     std::filesystem::path corpIndexFile;
+    std::filesystem::path lockFile; // qrl.lock in the data folder
 };
 
 // The value of an environment variable, none when it is not set.

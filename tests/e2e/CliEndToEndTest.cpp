@@ -1,7 +1,6 @@
 // quorrel-cli as a user runs it: the built binary, a list file, the stand-in of the site.
 
 #include "base/Cp932Text.h"
-#include "engine/InstanceLock.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/StandInSite.h"
 #include "tests/support/SuiteSetUp.h"
@@ -43,10 +42,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(setUp_.Check());
         fs::create_directories(folder_ / "db");
         fs::copy_file(QUORREL_TEST_REFDB, folder_ / "db" / "qrl_data.db");
-        env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
-                {"XDG_RUNTIME_DIR", folder_.Path().string()}, // the instance lock of this test only
-                {"QUORREL_SITE_URL", Site().BaseUrl()},
-                {"QUORREL_CA_BUNDLE", Site().CaBundle().string()}};
+        env_ = {
+            {"QUORREL_DB_DIR", (folder_ / "db").string()}, // the data folder and its lock of this test only
+            {"QUORREL_SITE_URL", Site().BaseUrl()},
+            {"QUORREL_CA_BUNDLE", Site().CaBundle().string()}};
         Site().Reset();
     }
 
@@ -476,28 +475,6 @@ TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
     env_["QUORREL_CA_BUNDLE"] = other.string();
     EXPECT_EQ(Wait(Spawn(arguments, launcher)), 5) << Stderr();
     EXPECT_EQ(Output(), kHeader + "\"2100000001011\",\"\",\"\",\"\"\r\n");
-}
-
-TEST_F(CliRun, OnlyOneInstanceRuns) {
-    const auto list = List("a,b\n");
-    ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
-    InstanceLock window;
-    ASSERT_TRUE(window.Acquired());
-    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 1);
-    EXPECT_NE(Stderr().find("Another Quorrel is running"), std::string::npos) << Stderr();
-    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
-}
-
-TEST_F(CliRun, ALockFileThatCannotBeUsedIsNotTakenForAnotherQuorrel) {
-    const auto list = List("a,b\n");
-    fs::create_symlink(folder_ / "elsewhere", folder_ / "Quorrel_to_csv.lock");
-    EXPECT_EQ(Run({"--name-col", "0", "--address-col", "1", list.string(), Path("out.csv")}), 6);
-    EXPECT_NE(
-        Stderr().find("the lock file " + (folder_ / "Quorrel_to_csv.lock").string() + " cannot be used"),
-        std::string::npos)
-        << Stderr();
-    EXPECT_EQ(Stderr().find("Another Quorrel"), std::string::npos) << Stderr();
-    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
 }
 
 TEST_F(CliRun, HelpExplainsTheExitCodes) {

@@ -1,6 +1,7 @@
 // quorrel-cli --import and --index-info as a user runs them, on small fictional bulk files.
 
 #include "base/Cp932Text.h"
+#include "engine/DataFolderLock.h"
 #include "engine/InstanceLock.h"
 #include "tests/support/BulkFixture.h"
 #include "tests/support/CliProcess.h"
@@ -32,7 +33,6 @@ protected:
         fs::create_directories(folder_ / "db");
         // The site's own address, whatever other tests of this program have set.
         env_ = {{"QUORREL_DB_DIR", (folder_ / "db").string()},
-                {"XDG_RUNTIME_DIR", folder_.Path().string()},
                 {"QUORREL_SITE_URL", "https://www.houjin-bangou.nta.go.jp/"}};
     }
 
@@ -373,12 +373,77 @@ TEST_F(CliOffline, RunWithoutAnIndexSaysHowToMakeOne) {
     EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
 }
 
-TEST_F(CliIndex, ImportTakesTheSingleInstanceLock) {
+// The layout of the batch tool run with QUORREL_DB_DIR=folder.
+DataLayout DataFolderLayout(const fs::path& folder) {
+    return ResolveDataLayout("/nonexistent/bin", [folder](const char* name) -> std::optional<std::string> {
+        return std::string(name) == "QUORREL_DB_DIR" ? std::optional<std::string>(folder.string())
+                                                     : std::nullopt;
+    });
+}
+
+TEST_F(CliOffline, OneQuorrelAtATimeUsesADataFolder) {
+    ImportRegister();
+    const std::string index = test::ReadBytes(Index());
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } commands[] = {
+        {"Run",
+         {"--offline",
+          "--name-col",
+          "0",
+          "--address-col",
+          "1",
+          List().string(),
+          (folder_ / "out.csv").string()}},
+        {"Import", {"--import", Zip("diff_20261202.zip", Corporations(1, 900)).string()}},
+        {"IndexInfo", {"--index-info"}},
+    };
+    const fs::path db = folder_ / "db";
+    {
+        const DataFolderLock other(DataFolderLayout(db)); // as another Quorrel holds it
+        ASSERT_TRUE(other.Acquired()) << other.Problem();
+        for (const auto& c : commands) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Run(c.arguments), 1) << Stderr();
+            EXPECT_TRUE(Holds(Stderr(),
+                              "Another Quorrel (the window, a run or an import) is using the data folder " +
+                                  db.string()))
+                << Stderr();
+            EXPECT_TRUE(test::ReadBytes(Index()) == index);
+            EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+        }
+
+        // Another data folder is another Quorrel's business.
+        fs::create_directories(folder_ / "other");
+        env_["QUORREL_DB_DIR"] = (folder_ / "other").string();
+        EXPECT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(2)).string()}), 0)
+            << Stderr();
+        EXPECT_EQ(Run({"--index-info"}), 0) << Stderr();
+        EXPECT_TRUE(Holds(Stdout(), "corporations     2")) << Stdout();
+        env_["QUORREL_DB_DIR"] = db.string();
+    }
+
+    // The window's single-instance lock is the window's own: the batch tool runs beside it.
     ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
-    InstanceLock window;
+    const InstanceLock window;
     ASSERT_TRUE(window.Acquired());
-    EXPECT_EQ(Run({"--import", Zip("00_zenkoku_all_20261130.zip", Corporations(3)).string()}), 1);
-    EXPECT_FALSE(fs::exists(Index()));
+    EXPECT_EQ(Run({"--index-info"}), 0) << Stderr();
+
+    // A lock that cannot be used is said to be one, with exit 6, whatever the command.
+    fs::remove(db / "qrl.lock");
+    fs::create_directory(db / "qrl.lock");
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.arguments), 6) << Stderr();
+        EXPECT_TRUE(Holds(Stderr(),
+                          "Quorrel cannot lock its data folder " + db.string() + ": the lock file " +
+                              (db / "qrl.lock").string() + " cannot be used: it is a folder"))
+            << Stderr();
+        EXPECT_FALSE(Holds(Stderr(), "Another Quorrel")) << Stderr();
+        EXPECT_TRUE(test::ReadBytes(Index()) == index);
+        EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+    }
 }
 
 TEST_F(CliIndex, ReplaceLetsFewerPrefecturesReplaceTheIndex) {
@@ -485,6 +550,7 @@ TEST_F(CliOffline, APipeInTheDataFolderIsRefusedWithoutWaiting) {
         {"RunWithPipedReferenceData", "qrl_data.db", offlineRun, 3},
         {"OnlineRunWithAPipedScratchFile", "tmp.dat", onlineRun, 4},
         {"OnlineRunWithAPipedArrivingPage", "tmp.dat.part", onlineRun, 4},
+        {"PipedLock", "qrl.lock", {"--index-info"}, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,6 +104,7 @@ if [ "$status" = 3 ] || [ ! -f "$work/out.csv" ]; then
     cat "$work/cli.log" >&2
 fi
 [ -d "$home/.cache/quorrel" ] || fail "no $home/.cache/quorrel after a run"
+[ -f "$home/.local/share/quorrel/qrl.lock" ] || fail "no lock beside the local index after a run"
 [ ! -e "$root/usr/bin/db" ] || fail "a db/ folder appeared beside the installed programs"
 
 # The window starts from the unpacked tree and, closed (QUORREL_BENCH_STARTUP closes it once it is

@@ -131,6 +131,7 @@ TEST_P(DataLayoutTest, PlacesEveryFile) {
     EXPECT_EQ(layout.scratchFile, fs::path(WithRoot(c.scratch)));
     EXPECT_EQ(layout.corpIndexFile, fs::path(WithRoot(c.corpIndex)));
     EXPECT_EQ(layout.dataFolder, layout.corpIndexFile.parent_path());
+    EXPECT_EQ(layout.lockFile, layout.dataFolder / "qrl.lock");
     // Deciding the layout makes no folder.
     EXPECT_FALSE(fs::exists(root_ / "home"));
     EXPECT_FALSE(fs::exists(root_ / "config"));

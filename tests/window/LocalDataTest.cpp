@@ -203,9 +203,6 @@ private:
     // The batch tool's offline output and report for the list, as {output, report}.
     QPair<QByteArray, QByteArray> BatchOffline(const QString& list) const {
         QProcess cli;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", driver_->DataFolder()); // its instance lock, apart from others
-        cli.setProcessEnvironment(environment);
         cli.start(QUORREL_CLI,
                   {"--offline",
                    "--name-col",

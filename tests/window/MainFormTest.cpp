@@ -694,6 +694,43 @@ private slots:
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
     }
+
+    // The window holds its data folder for its whole life: the batch tool on the same folder is
+    // refused (exit 1) and says why, on another folder it runs beside the window.
+    void theWindowHoldsItsDataFolder() {
+        const test::TemporaryFolder runtimeDir;
+        const test::TemporaryFolder otherFolder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", FromPath(runtimeDir.Path()));
+        environment.insert("QUORREL_DB_DIR", driver_->DataFolder());
+        QProcess window;
+        window.setProcessEnvironment(environment);
+        window.start(QUORREL_BINARY, {});
+        QVERIFY(window.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(LockedByAnotherProcess(driver_->DataFile("qrl.lock")), 10000);
+
+        const auto batch = [&environment](const QString& dataFolder) {
+            QProcess cli;
+            QProcessEnvironment cliEnvironment = environment;
+            cliEnvironment.insert("QUORREL_DB_DIR", dataFolder);
+            cli.setProcessEnvironment(cliEnvironment);
+            cli.start(QUORREL_CLI, {"--index-info"});
+            cli.waitForFinished(10000);
+            return std::pair(cli.exitCode(), QString::fromUtf8(cli.readAllStandardError()));
+        };
+        const auto [sameCode, sameMessage] = batch(driver_->DataFolder());
+        QCOMPARE(sameCode, 1);
+        QVERIFY2(sameMessage.contains("is using the data folder " + driver_->DataFolder()),
+                 qPrintable(sameMessage));
+        const auto [otherCode, otherMessage] = batch(FromPath(otherFolder.Path()));
+        QCOMPARE(otherCode, 3); // it ran: there is no index there
+        QVERIFY2(otherMessage.contains("There is no index"), qPrintable(otherMessage));
+        QCOMPARE(window.state(), QProcess::Running);
+
+        window.terminate();
+        QVERIFY(window.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!LockedByAnotherProcess(driver_->DataFile("qrl.lock")), 10000);
+    }
 };
 
 QTEST_MAIN(MainFormTest)

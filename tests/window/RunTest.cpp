@@ -106,9 +106,6 @@ private:
     QByteArray BatchOutput(const QString& list, const QStringList& columns) {
         const QString output = driver_->DataFile("batch.csv");
         QProcess cli;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", driver_->DataFolder()); // its instance lock, apart from others
-        cli.setProcessEnvironment(environment);
         site_->ExpectCookie(""); // the batch tool is given no cookie here
         cli.start(QUORREL_CLI, columns + QStringList{list, output});
         if (!cli.waitForFinished(kRunTimeout) || cli.exitCode() != 0)
