@@ -79,11 +79,14 @@ void TFrmMain::btnActionClick() {
     files.output = WithCsvExtension(ToPath(chosen));
     files.report = offline ? ReportFileBeside(files.output) : std::filesystem::path();
     saveFileName = FromPath(files.output);
-    auto problem = CheckOutputNames(files, ToPath(ui_->txtFileName->text()));
-    if (problem == StartProblem::None)
-        problem = ClearOutputFiles(files);
-    if (problem != StartProblem::None) {
-        ShowError(this, QString::fromStdString(StartProblemText(problem)));
+    // Neither file may be the list or one of Quorrel's own, and neither is deleted before both are
+    // known to be replaceable and creatable.
+    auto check = CheckOutputNames(files, ToPath(ui_->txtFileName->text()), CurrentDataLayout());
+    if (check.problem == StartProblem::None)
+        check = PrepareOutputFiles(files);
+    if (check.problem != StartProblem::None) {
+        ShowError(this,
+                  FailureText(QString::fromStdString(StartProblemText(check.problem)), check.failure, {}));
         return;
     }
     run_.offline = offline;

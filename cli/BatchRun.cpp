@@ -104,8 +104,11 @@ int ExitCodeOf(StartProblem problem) {
     case StartProblem::NumberColumnEmpty:
     case StartProblem::RolesMissing:
     case StartProblem::OutputIsList:
+    case StartProblem::OutputIsDataFile:
+    case StartProblem::OutputIsReport:
         return kExitUsage;
     case StartProblem::OutputInUse:
+    case StartProblem::OutputNotCreatable:
         return kExitOutputFile;
     }
     return kExitDone;
@@ -113,6 +116,11 @@ int ExitCodeOf(StartProblem problem) {
 
 int Fail(StartProblem problem) {
     return Fail(ExitCodeOf(problem), StartProblemText(problem));
+}
+
+// The window's message of the problem, then which file it is about.
+int Fail(const OutputCheck& check) {
+    return Fail(ExitCodeOf(check.problem), StartProblemText(check.problem) + "\n" + check.detail);
 }
 
 // The checks of the window's start button, on the list as the window would preview it.
@@ -151,7 +159,8 @@ void StartWithSignalsOnThisThread(TMyThread& worker) {
 } // namespace
 
 int RunBatch(const CliOptions& options) {
-    const auto referenceDatabase = ReferenceDatabase();
+    const DataLayout layout = CurrentDataLayout();
+    const auto referenceDatabase = layout.referenceDatabase;
     std::error_code error;
     if (!std::filesystem::exists(referenceDatabase, error))
         return Fail(kExitListOrDatabase, kDatabaseSettingMessage);
@@ -191,16 +200,14 @@ int RunBatch(const CliOptions& options) {
     if (settings.offline)
         settings.corpIndexFile = CorpIndexFile();
 
-    // The report, named by the user, is checked against both other files here; it is replaced when
-    // the run writes it, not deleted beforehand as the output is.
-    const OutputFiles output{settings.saveFileName, {}};
-    if (const auto problem = CheckOutputNames(output, settings.listFileName); problem != StartProblem::None)
-        return Fail(problem);
-    if (!settings.reportFileName.empty() && (SameFileName(settings.reportFileName, settings.listFileName) ||
-                                             SameFileName(settings.reportFileName, settings.saveFileName)))
-        return Fail(kExitUsage, kReportClashMessage);
-    if (const auto problem = ClearOutputFiles(output); problem != StartProblem::None)
-        return Fail(problem);
+    // Both files are checked before either is deleted, so that a report that cannot be written leaves
+    // the output of an earlier run as it was.
+    const OutputFiles output{settings.saveFileName, settings.reportFileName};
+    if (const auto check = CheckOutputNames(output, settings.listFileName, layout);
+        check.problem != StartProblem::None)
+        return Fail(check);
+    if (const auto check = PrepareOutputFiles(output); check.problem != StartProblem::None)
+        return Fail(check);
 
     QueueDispatcher dispatcher;
     BatchFrontEnd frontEnd;

@@ -99,12 +99,22 @@ Before the run the same checks as the window's start button are made:
     )" + OneLine(kRolesMissingMessage) +
            R"(
   - ".csv" is appended to OUTPUT_FILE unless it ends in .csv (any letter case);
-  - OUTPUT_FILE may not be LIST_FILE (letter case ignored):
+  - OUTPUT_FILE and the --report FILE may not be LIST_FILE (letter case ignored, links followed):
     )" + OneLine(kSameAsListMessage) +
            R"(
-  - an existing OUTPUT_FILE is deleted first; when it cannot be (no permission, or an office program
+  - nor a file of Quorrel's own (qrl.ini, qrl_data.db, qrl_corp.db and its journal, tmp.dat,
+    qrl.lock): )" +
+           OneLine(kSameAsDataFileMessage) +
+           R"(
+  - nor each other: )" +
+           OneLine(kSameAsReportMessage) +
+           R"(
+  - an existing OUTPUT_FILE and report are deleted first, once both are known to be deletable and
+    creatable: nothing is deleted when one cannot be deleted (no permission, or an office program
     has it open): )" +
            OneLine(kOutputInUseMessage) + R"(
+    or cannot be created (no such folder, no write access): )" +
+           OneLine(kOutputNotCreatableMessage) + R"(
   - the reference database db/qrl_data.db must exist, else:
     )" + OneLine(kDatabaseSettingMessage) +
            R"(

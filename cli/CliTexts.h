@@ -16,8 +16,6 @@
 
 namespace quorrel::cli {
 
-inline constexpr const char* kReportClashMessage =
-    "The report file must be another file than the list and the output.";
 inline constexpr const char* kNothingImportedMessage = "Nothing was imported; the index is as it was.";
 // After a refusal of full files that cover fewer prefectures than the index.
 inline constexpr const char* kReplaceHint = "Give --replace to replace the index with them all the same.";

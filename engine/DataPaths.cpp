@@ -100,6 +100,25 @@ DataLayout CurrentDataLayout() {
     return ResolveDataLayout(ExecutableFolder(), ProcessEnvironment);
 }
 
+std::vector<fs::path> DataFolderFiles(const DataLayout& layout) {
+    const auto with = [](const fs::path& file, const char* suffix) {
+        return fs::path(file.string() + suffix);
+    };
+    const fs::path& index = layout.corpIndexFile;
+    return {layout.settingsFile,
+            with(layout.settingsFile, ".new"),
+            layout.referenceDatabase,
+            index,
+            with(index, "-journal"),
+            with(index, "-wal"),
+            with(index, "-shm"),
+            with(index, ".new"),
+            with(index, ".new-journal"),
+            layout.scratchFile,
+            with(layout.scratchFile, ".part"),
+            layout.lockFile};
+}
+
 fs::path WithFolderMade(const DataLayout& layout, const fs::path& file) {
     MakeUserFolder(layout, file.parent_path());
     return file;

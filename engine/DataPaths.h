@@ -48,6 +48,11 @@ DataLayout ResolveDataLayout(const std::filesystem::path& executableFolder,
 // The layout of this process: its executable's folder and its environment.
 DataLayout CurrentDataLayout();
 
+// Every file that Quorrel keeps or makes in the layout: the four files, the files that come and go
+// with them (the index's journal, the import's new index, the page that arrives in the scratch file's
+// place, the settings' new content) and the lock. A run may write none of them.
+std::vector<std::filesystem::path> DataFolderFiles(const DataLayout& layout);
+
 // file, after making its folder when the layout keeps it in a per-user folder. A folder that cannot
 // be made is left to the file's own open to report.
 std::filesystem::path WithFolderMade(const DataLayout& layout, const std::filesystem::path& file);

@@ -16,6 +16,12 @@ inline constexpr const char* kRolesMissingMessage =
     "企業名または住所項目の関連付けが未設定です。\n各列の関連付け設定を行ってください。";
 inline constexpr const char* kSameAsListMessage =
     "リストファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。";
+inline constexpr const char* kSameAsDataFileMessage =
+    "Quorrelのデータファイルと同じファイル名は指定できません。\n別のファイル名を指定してください。";
+inline constexpr const char* kSameAsReportMessage =
+    "保存先と照会状況のファイルに同じファイルは指定できません。\n別のファイル名を指定してください。";
+inline constexpr const char* kOutputNotCreatableMessage =
+    "取得情報の保存先にファイルを作成できませんでした。\n別の保存先を指定してください。";
 inline constexpr const char* kOutputInUseMessage =
     "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。";
 inline constexpr const char* kDatabaseSettingMessage =

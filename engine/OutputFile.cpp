@@ -22,36 +22,36 @@ std::string OutputLine(const RowFields& row) {
            ',' + QuotedField(row.RowSourceUrl) + "\r\n";
 }
 
-namespace {
-
-[[noreturn]] void ThrowFileError(const std::filesystem::path& file, const char* what, int error) {
-    throw OutputFileError("The output file " + file.string() + " " + what + ": " + SystemReason(error),
-                          SystemFailure(file, error));
-}
-
-} // namespace
-
-LineFile::LineFile(std::filesystem::path file, const std::string& header) : file_(std::move(file)) {
+LineFile::LineFile(std::filesystem::path file, const std::string& header, std::string role)
+    : file_(std::move(file)), role_(std::move(role)) {
     stream_.reset(std::fopen(file_.c_str(), "wb"));
     if (!stream_)
-        ThrowFileError(file_, "cannot be created", errno);
+        Fail("cannot be created", errno);
     Write(header);
 }
 
 void LineFile::Write(const std::string& bytes) {
     if (!stream_)
-        throw OutputFileError("The output file " + file_.string() + " is closed",
-                              {FailureCause::Other, file_, {}});
+        throw OutputFileError(Named() + " is closed", {FailureCause::Other, file_, {}});
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) != bytes.size() ||
         std::fflush(stream_.get()) != 0)
-        ThrowFileError(file_, "cannot be written", errno);
+        Fail("cannot be written", errno);
 }
 
 void LineFile::Close() {
     if (stream_ && std::fclose(stream_.release()) != 0)
-        ThrowFileError(file_, "cannot be written", errno);
+        Fail("cannot be written", errno);
 }
 
-OutputFile::OutputFile(std::filesystem::path file) : LineFile(std::move(file), OutputHeader()) {}
+void LineFile::Fail(const char* what, int error) const {
+    throw OutputFileError(Named() + " " + what + ": " + SystemReason(error), SystemFailure(file_, error));
+}
+
+std::string LineFile::Named() const {
+    return "The " + role_ + " " + file_.string();
+}
+
+OutputFile::OutputFile(std::filesystem::path file)
+    : LineFile(std::move(file), OutputHeader(), "output file") {}
 
 } // namespace quorrel

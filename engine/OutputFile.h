@@ -34,8 +34,9 @@ std::string OutputLine(const RowFields& row);
 // holds every finished row whenever the run stops.
 class LineFile {
 public:
-    // Creates or truncates the file and writes the header. Throws OutputFileError.
-    LineFile(std::filesystem::path file, const std::string& header);
+    // Creates or truncates the file and writes the header. Throws OutputFileError, whose message
+    // names the file as role ("The report file x.csv cannot be created: ...").
+    LineFile(std::filesystem::path file, const std::string& header, std::string role);
 
     // Throws OutputFileError.
     void Write(const std::string& bytes);
@@ -47,7 +48,13 @@ private:
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
+    // "The output file x.csv", as the messages name it.
+    std::string Named() const;
+    // Throws the OutputFileError of a failed system call: "The output file x.csv <what>: <reason>".
+    [[noreturn]] void Fail(const char* what, int error) const;
+
     std::filesystem::path file_;
+    std::string role_;
     std::unique_ptr<std::FILE, FileCloser> stream_;
 };
 

@@ -17,6 +17,7 @@ std::string ReportLine(std::size_t listLine, const std::string& number, const Ro
            QuotedField(report.note) + "\r\n";
 }
 
-ReportFile::ReportFile(std::filesystem::path file) : LineFile(std::move(file), ReportHeader()) {}
+ReportFile::ReportFile(std::filesystem::path file)
+    : LineFile(std::move(file), ReportHeader(), "report file") {}
 
 } // namespace quorrel

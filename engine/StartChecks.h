@@ -4,6 +4,9 @@
 // previews it, the roles given to its columns, and the files the run writes. A check gives a
 // problem; the window turns it into a message box, the batch tool into a message and an exit code.
 
+#include "base/Failure.h"
+#include "engine/DataPaths.h"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -15,11 +18,14 @@ namespace quorrel {
 
 enum class StartProblem {
     None,
-    ListUnusable,      // no line of the preview holds a field
-    NumberColumnEmpty, // no shown cell of the corporate-number column reads as a number
-    RolesMissing,      // no corporate-number column, and no company-name or no address column
-    OutputIsList,      // the output, or the report beside it, would replace the list file
-    OutputInUse,       // an existing output or report cannot be deleted
+    ListUnusable,       // no line of the preview holds a field
+    NumberColumnEmpty,  // no shown cell of the corporate-number column reads as a number
+    RolesMissing,       // no corporate-number column, and no company-name or no address column
+    OutputIsList,       // the output, or the report beside it, would replace the list file
+    OutputIsDataFile,   // the output or the report would replace a file of Quorrel's own
+    OutputIsReport,     // the output and the report would be one file
+    OutputInUse,        // an existing output or report cannot be deleted
+    OutputNotCreatable, // the output or the report cannot be created (no such folder, no write access)
 };
 
 // The message of a problem (Messages.h); empty for None.
@@ -61,7 +67,8 @@ std::filesystem::path WithCsvExtension(const std::filesystem::path& file);
 std::filesystem::path ReportFileBeside(const std::filesystem::path& output);
 
 // The output would replace the list file: the names are equal without regard to letter case, or
-// both name the same existing file (through a link or another spelling of the path).
+// both name the same file: through another spelling of the path, a link (also one to a file that does
+// not exist yet, which the output would create) or a second name of an existing file.
 bool SameFileName(const std::filesystem::path& output, const std::filesystem::path& list);
 
 // Makes sure no file of this name is left before a run writes it. False when an existing file cannot
@@ -72,14 +79,27 @@ bool DeleteExistingOutput(const std::filesystem::path& file);
 // The files a run writes.
 struct OutputFiles {
     std::filesystem::path output; // with its ".csv" (WithCsvExtension)
-    std::filesystem::path report; // empty when none is cleared beforehand
+    std::filesystem::path report; // empty when the run writes none
 };
 
-// OutputIsList when the output or the report is the list file. Changes nothing.
-StartProblem CheckOutputNames(const OutputFiles& files, const std::filesystem::path& list);
+// A problem with the files a run writes, and which file it is about.
+struct OutputCheck {
+    StartProblem problem = StartProblem::None;
+    std::string detail;    // which file and why, for the batch tool: "The report file x/r.csv cannot be ..."
+    FailureDetail failure; // the same for the window, beside the problem's message; empty where the
+                           // message of the output alone is all the window ever said
+};
 
-// Deletes an existing output, then an existing report; OutputInUse when one of them cannot be
-// deleted (DeleteExistingOutput), and the report is then not tried.
-StartProblem ClearOutputFiles(const OutputFiles& files);
+// Neither the output nor the report may be the list, a file of Quorrel's own (DataFolderFiles of
+// layout) or the other one (SameFileName): OutputIsList, OutputIsDataFile, OutputIsReport.
+// Changes nothing.
+OutputCheck CheckOutputNames(const OutputFiles& files, const std::filesystem::path& list,
+                             const DataLayout& layout);
+
+// Makes way for the run's files. First both are checked: an existing one must be deletable
+// (OutputInUse, as DeleteExistingOutput), and a file of its name must be possible to create
+// (OutputNotCreatable: its folder is missing or read-only, the name is not allowed there); only then
+// are the existing ones deleted. So a run that could not write one of them leaves both as they were.
+OutputCheck PrepareOutputFiles(const OutputFiles& files);
 
 } // namespace quorrel

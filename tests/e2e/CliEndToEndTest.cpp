@@ -477,6 +477,85 @@ TEST_F(CliRun, AGivenCaBundleIsTheOnlyTrustAnchor) {
     EXPECT_EQ(Output(), kHeader + "\"2100000001011\",\"\",\"\",\"\"\r\n");
 }
 
+TEST_F(CliRun, NeverWritesOverQuorrelsOwnFilesTheListOrOneOverTheOther) {
+    const auto list = List("a,b\nx,y\n");
+    const fs::path db = folder_ / "db";
+    test::WriteBytes(db / "qrl_corp.db", "an index");
+    test::WriteBytes(db / "qrl.ini", "[Config]\r\nSetHeader=1\r\n");
+    const std::map<std::string, std::string> before{{"qrl_data.db", ReadBytes(db / "qrl_data.db")},
+                                                    {"qrl_corp.db", "an index"},
+                                                    {"qrl.ini", "[Config]\r\nSetHeader=1\r\n"}};
+    fs::create_symlink(db / "qrl_data.db", folder_ / "data-link.csv");
+    fs::create_symlink(db / "tmp.dat", folder_ / "scratch-link.csv");     // the run would make it
+    fs::create_symlink(folder_ / "out.csv", folder_ / "report-link.csv"); // the run would make it
+
+    const std::string sameAsData = "Quorrelのデータファイルと同じファイル名は指定できません。";
+    const struct {
+        const char* name;
+        std::string output;
+        std::string report;
+        std::string message;
+    } cases[] = {
+        {"ReportIsTheIndex", "out.csv", (db / "qrl_corp.db").string(), sameAsData},
+        {"ReportIsTheReferenceData", "out.csv", (db / "qrl_data.db").string(), sameAsData},
+        {"ReportIsTheIndexJournal", "out.csv", (db / "qrl_corp.db-journal").string(), sameAsData},
+        {"ReportIsTheSettings", "out.csv", (db / "qrl.ini").string(), sameAsData},
+        {"OutputLinksToTheReferenceData", "data-link.csv", "", sameAsData},
+        {"OutputLinksToTheScratchFile", "scratch-link.csv", "", sameAsData},
+        {"ReportLinksToTheOutput",
+         "out.csv",
+         Path("report-link.csv"),
+         "保存先と照会状況のファイルに同じファイルは指定できません。"},
+        {"ReportIsTheList", "out.csv", list.string(), "リストファイルと同じファイル名は指定できません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"--name-col", "0", "--address-col", "1"};
+        if (!c.report.empty())
+            arguments.insert(arguments.end(), {"--report", c.report});
+        arguments.insert(arguments.end(), {list.string(), Path(c.output)});
+        EXPECT_EQ(Run(arguments), 2) << Stderr();
+        EXPECT_NE(Stderr().find(c.message), std::string::npos) << Stderr();
+        for (const auto& [name, bytes] : before)
+            EXPECT_TRUE(ReadBytes(db / name) == bytes) << name;
+        EXPECT_FALSE(fs::exists(db / "qrl_corp.db-journal"));
+        EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+        EXPECT_FALSE(fs::exists(db / "tmp.dat"));
+        EXPECT_TRUE(fs::is_symlink(folder_ / "report-link.csv"));
+    }
+    EXPECT_EQ(Site().Requests(), "[]");
+}
+
+TEST_F(CliRun, AReportThatCannotBeMadeLeavesTheEarlierOutputAsItWas) {
+    const auto list = List("会社名,住所\n株式会社あおば商事,東京都千代田区丸の内\n");
+    const std::vector<std::string> columns{"--name-col", "0", "--address-col", "1"};
+    auto arguments = columns;
+    arguments.insert(arguments.end(), {list.string(), Path("out.csv")});
+    ASSERT_EQ(Run(arguments), 0) << Stderr();
+    const std::string earlier = ReadBytes(folder_ / "out.csv");
+    ASSERT_NE(earlier.find("2100000001011"), std::string::npos);
+
+    arguments = columns;
+    arguments.insert(arguments.end(), {"--report", Path("nosuch/rep.csv"), list.string(), Path("out.csv")});
+    EXPECT_EQ(Run(arguments), 4);
+    EXPECT_NE(Stderr().find("The report file " + Path("nosuch/rep.csv") + " cannot be created: No such file"),
+              std::string::npos)
+        << Stderr();
+    EXPECT_EQ(Stderr().find("The output file"), std::string::npos) << Stderr();
+    EXPECT_TRUE(ReadBytes(folder_ / "out.csv") == earlier);
+
+    // A report that an office program has open keeps the output too.
+    test::WriteBytes(folder_ / "rep.csv", "open elsewhere");
+    test::WriteBytes(folder_ / ".~lock.rep.csv#", "lock");
+    arguments = columns;
+    arguments.insert(arguments.end(), {"--report", Path("rep.csv"), list.string(), Path("out.csv")});
+    EXPECT_EQ(Run(arguments), 4);
+    EXPECT_NE(Stderr().find("The report file " + Path("rep.csv") + " cannot be replaced"), std::string::npos)
+        << Stderr();
+    EXPECT_TRUE(ReadBytes(folder_ / "out.csv") == earlier);
+    EXPECT_EQ(ReadBytes(folder_ / "rep.csv"), "open elsewhere");
+}
+
 TEST_F(CliRun, HelpExplainsTheExitCodes) {
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(ReadBytes(folder_ / "stdout.txt").find("130  stopped by SIGINT or SIGTERM"), std::string::npos);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +152,14 @@ TEST(OutputTarget, ReportLiesBesideTheOutput) {
     }
 }
 
+// The layout of a program run with QUORREL_DB_DIR=folder.
+DataLayout LayoutIn(const fs::path& folder) {
+    return ResolveDataLayout("/nonexistent/bin", [folder](const char* name) -> std::optional<std::string> {
+        return std::string(name) == "QUORREL_DB_DIR" ? std::optional<std::string>(folder.string())
+                                                     : std::nullopt;
+    });
+}
+
 class OutputFolder : public testing::Test {
 protected:
     fs::path Touch(const std::string& name) {
@@ -229,10 +238,12 @@ TEST_F(OutputFolder, PreviewReadsTenLinesAndCountsTheirColumns) {
 
 TEST_F(OutputFolder, TheReportMayNotReplaceTheListEither) {
     const auto list = Touch("out_照会状況.csv");
-    EXPECT_EQ(CheckOutputNames({folder_ / "out.csv", {}}, list), StartProblem::None);
-    EXPECT_EQ(CheckOutputNames({folder_ / "out.csv", ReportFileBeside(folder_ / "out.csv")}, list),
-              StartProblem::OutputIsList);
-    EXPECT_EQ(CheckOutputNames({list, {}}, list), StartProblem::OutputIsList);
+    const DataLayout layout = LayoutIn(folder_ / "db");
+    EXPECT_EQ(CheckOutputNames({folder_ / "out.csv", {}}, list, layout).problem, StartProblem::None);
+    EXPECT_EQ(
+        CheckOutputNames({folder_ / "out.csv", ReportFileBeside(folder_ / "out.csv")}, list, layout).problem,
+        StartProblem::OutputIsList);
+    EXPECT_EQ(CheckOutputNames({list, {}}, list, layout).problem, StartProblem::OutputIsList);
     EXPECT_TRUE(fs::exists(list));
 }
 
@@ -240,13 +251,213 @@ TEST_F(OutputFolder, ClearingStopsAtTheFirstFileInUse) {
     const auto output = Touch("out.csv");
     const auto report = Touch("out_照会状況.csv");
     Touch(".~lock.out.csv#");
-    EXPECT_EQ(ClearOutputFiles({output, report}), StartProblem::OutputInUse);
+    EXPECT_EQ(PrepareOutputFiles({output, report}).problem, StartProblem::OutputInUse);
     EXPECT_TRUE(fs::exists(output));
-    EXPECT_TRUE(fs::exists(report)); // not tried once the output could not be deleted
+    EXPECT_TRUE(fs::exists(report));
     fs::remove(folder_ / ".~lock.out.csv#");
-    EXPECT_EQ(ClearOutputFiles({output, report}), StartProblem::None);
+    EXPECT_EQ(PrepareOutputFiles({output, report}).problem, StartProblem::None);
     EXPECT_FALSE(fs::exists(output));
     EXPECT_FALSE(fs::exists(report));
+}
+
+// A data folder (QUORREL_DB_DIR) holding the reference data, an index and the settings; no run is
+// going on, so the scratch file and the index's journal are not there.
+class OutputNames : public OutputFolder {
+protected:
+    void SetUp() override {
+        fs::create_directories(folder_ / "db");
+        for (const char* file : {"db/qrl_data.db", "db/qrl_corp.db", "db/qrl.ini", "list.csv"})
+            Touch(file);
+        layout_ = LayoutIn(folder_ / "db");
+    }
+    DataLayout layout_;
+};
+
+TEST_F(OutputNames, NeverAFileOfQuorrelsOwnNorTheListNorEachOther) {
+    const auto in = [this](const char* name) { return folder_ / name; };
+    fs::create_symlink(in("db/qrl_data.db"), in("data-link.csv"));
+    fs::create_symlink(in("db/tmp.dat"), in("scratch-link.csv")); // to a file a run makes
+    fs::create_symlink(in("db"), in("db-link"));
+    fs::create_hard_link(in("db/qrl.ini"), in("settings-hard-link.csv"));
+    fs::create_symlink(in("out.csv"), in("report-link.csv")); // to the output the run makes
+    fs::create_symlink(in("list.csv"), in("list-link.csv"));
+    const struct {
+        const char* name;
+        const char* output;
+        const char* report; // "" for none
+        StartProblem problem;
+        const char* names; // the data file the detail names
+    } cases[] = {
+        {"ReportIsTheIndex", "out.csv", "db/qrl_corp.db", StartProblem::OutputIsDataFile, "db/qrl_corp.db"},
+        {"ReportIsTheReferenceData",
+         "out.csv",
+         "db/qrl_data.db",
+         StartProblem::OutputIsDataFile,
+         "db/qrl_data.db"},
+        {"ReportIsTheIndexJournal",
+         "out.csv",
+         "db/qrl_corp.db-journal",
+         StartProblem::OutputIsDataFile,
+         "db/qrl_corp.db-journal"},
+        {"ReportIsTheNewIndex",
+         "out.csv",
+         "db/qrl_corp.db.new",
+         StartProblem::OutputIsDataFile,
+         "qrl_corp.db.new"},
+        {"ReportIsTheLock", "out.csv", "db/qrl.lock", StartProblem::OutputIsDataFile, "db/qrl.lock"},
+        {"ReportIsTheArrivingPage",
+         "out.csv",
+         "db/tmp.dat.part",
+         StartProblem::OutputIsDataFile,
+         "tmp.dat.part"},
+        {"AnotherLetterCase", "db/QRL_CORP.DB", "", StartProblem::OutputIsDataFile, "db/qrl_corp.db"},
+        {"OutputLinksToTheReferenceData",
+         "data-link.csv",
+         "",
+         StartProblem::OutputIsDataFile,
+         "db/qrl_data.db"},
+        {"OutputLinksToTheScratchFileToBe",
+         "scratch-link.csv",
+         "",
+         StartProblem::OutputIsDataFile,
+         "db/tmp.dat"},
+        {"ThroughALinkedFolder", "out.csv", "db-link/tmp.dat", StartProblem::OutputIsDataFile, "db/tmp.dat"},
+        {"SecondNameOfTheSettings",
+         "settings-hard-link.csv",
+         "",
+         StartProblem::OutputIsDataFile,
+         "db/qrl.ini"},
+        {"ReportIsTheList", "out.csv", "list.csv", StartProblem::OutputIsList, "list.csv"},
+        {"ReportLinksToTheList", "out.csv", "list-link.csv", StartProblem::OutputIsList, "list.csv"},
+        {"ReportLinksToTheOutputToBe", "out.csv", "report-link.csv", StartProblem::OutputIsReport, "out.csv"},
+        {"ReportIsTheOutput", "out.csv", "OUT.csv", StartProblem::OutputIsReport, "out.csv"},
+        {"OtherFilesOfTheDataFolderAreFine",
+         "db/result.csv",
+         "db/result_照会状況.csv",
+         StartProblem::None,
+         ""},
+        {"NoReport", "out.csv", "", StartProblem::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutputFiles files{in(c.output), *c.report ? in(c.report) : fs::path()};
+        const OutputCheck check = CheckOutputNames(files, in("list.csv"), layout_);
+        EXPECT_EQ(check.problem, c.problem);
+        EXPECT_NE(check.detail.find(c.names), std::string::npos) << check.detail;
+        EXPECT_EQ(check.detail.empty(), c.problem == StartProblem::None) << check.detail;
+        if (c.problem == StartProblem::OutputIsDataFile) {
+            EXPECT_TRUE(check.failure.file.string().ends_with(c.names))
+                << check.failure.file; // for the window
+        }
+    }
+    EXPECT_FALSE(fs::exists(in("out.csv")));
+    EXPECT_FALSE(fs::exists(in("db/tmp.dat")));
+}
+
+// The files are deleted only when both can be made again: the output of an earlier run is not lost to
+// a report that cannot be written, nor the other way round.
+TEST_F(OutputFolder, NothingIsDeletedUnlessBothFilesCanBeMade) {
+    fs::create_directory(folder_ / "folder.csv");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe.csv").c_str(), 0600), 0);
+    // "{}" stands for the folder. The window names the file concerned beside the message, except for
+    // the output's own problems, of which it always showed the message alone.
+    const struct {
+        const char* name;
+        const char* output;
+        const char* report;
+        const char* officeHas; // a file an office program has open
+        StartProblem problem;
+        const char* detail;
+        FailureCause cause;
+        const char* failedFile; // "" when the window shows the message alone
+    } cases[] = {
+        {"ReportFolderMissing",
+         "out.csv",
+         "nosuch/rep.csv",
+         "",
+         StartProblem::OutputNotCreatable,
+         "The report file {}nosuch/rep.csv cannot be created: No such file or directory.",
+         FailureCause::NotFound,
+         "nosuch/rep.csv"},
+        {"OutputFolderMissing",
+         "nosuch/out.csv",
+         "rep.csv",
+         "",
+         StartProblem::OutputNotCreatable,
+         "The output file {}nosuch/out.csv cannot be created: No such file or directory.",
+         FailureCause::NotFound,
+         "nosuch/out.csv"},
+        {"ReportOpenInAnOfficeProgram",
+         "out.csv",
+         "rep.csv",
+         "rep.csv",
+         StartProblem::OutputInUse,
+         "The report file {}rep.csv cannot be replaced: another program has it open",
+         FailureCause::InUse,
+         "rep.csv"},
+        {"OutputOpenInAnOfficeProgram",
+         "out.csv",
+         "rep.csv",
+         "out.csv",
+         StartProblem::OutputInUse,
+         "The output file {}out.csv cannot be replaced: another program has it open",
+         FailureCause::Other,
+         ""},
+        {"ReportIsAFolder",
+         "out.csv",
+         "folder.csv",
+         "",
+         StartProblem::OutputInUse,
+         "it is a folder",
+         FailureCause::NotRegularFile,
+         "folder.csv"},
+        {"ReportIsAPipe",
+         "out.csv",
+         "pipe.csv",
+         "",
+         StartProblem::OutputInUse,
+         "a pipe or a device",
+         FailureCause::NotRegularFile,
+         "pipe.csv"},
+    };
+    const auto inFolder = [this](std::string text) {
+        if (const auto at = text.find("{}"); at != std::string::npos)
+            text.replace(at, 2, folder_.Path().string() + "/");
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = folder_ / c.output;
+        const auto report = folder_ / c.report;
+        if (fs::exists(output.parent_path()))
+            std::ofstream(output) << "earlier output";
+        if (fs::exists(report.parent_path()) && !fs::exists(report))
+            std::ofstream(report) << "earlier report";
+        const fs::path officeLock = folder_ / (std::string(".~lock.") + c.officeHas + "#");
+        if (*c.officeHas)
+            Touch(officeLock.filename().string());
+        const OutputCheck check = PrepareOutputFiles({output, report});
+        EXPECT_EQ(check.problem, c.problem);
+        EXPECT_NE(check.detail.find(inFolder(c.detail)), std::string::npos) << check.detail;
+        EXPECT_EQ(check.failure.cause, c.cause);
+        EXPECT_EQ(check.failure.file, *c.failedFile ? folder_ / c.failedFile : fs::path());
+        for (const auto& file : {output, report}) {
+            if (fs::is_regular_file(file)) {
+                EXPECT_TRUE(test::ReadBytes(file).starts_with("earlier")) << file;
+            }
+        }
+        if (*c.officeHas)
+            fs::remove(officeLock);
+        fs::remove(folder_ / "out.csv");
+        fs::remove(folder_ / "rep.csv");
+    }
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder.csv"));
+
+    std::ofstream(folder_ / "out.csv") << "earlier output";
+    const OutputCheck check = PrepareOutputFiles({folder_ / "out.csv", folder_ / "rep.csv"});
+    EXPECT_EQ(check.problem, StartProblem::None) << check.detail;
+    EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
+    EXPECT_FALSE(fs::exists(folder_ / "rep.csv")) << "the trial of a missing file leaves nothing behind";
 }
 
 } // namespace

@@ -677,6 +677,42 @@ private slots:
         QVERIFY(!OfflineBox()->isChecked());
     }
 
+    // The output and the report are checked together before either is deleted: a report that cannot
+    // be replaced leaves the earlier output as it was, and neither may be one of Quorrel's own files.
+    void runFilesAreCheckedTogether() {
+        MakeIndex({Zip("00_zenkoku_all_20261130.zip", RunLines())});
+        driver_->WriteFile("qrl.ini", "[Config]\nOffline=1\n");
+        QVERIFY(driver_->StartWindow());
+        QVERIFY(driver_->LoadWithRoles(WriteRunList("list.csv"), {0, 1, 2}));
+        driver_->dialogs.answer = [](const MessageRequest& request) {
+            return request.text == kConfirmNumbers ? QMessageBox::Yes : QMessageBox::NoButton;
+        };
+        const auto start = [this](const QString& output) {
+            driver_->dialogs.messages.clear();
+            driver_->dialogs.saveAnswer = driver_->DataFile(output);
+            QTest::mouseClick(driver_->Button("btnAction"), Qt::LeftButton);
+            return driver_->dialogs.Texts().value(1);
+        };
+
+        driver_->WriteFile("out.csv", "an earlier output");
+        driver_->WriteFile("out_照会状況.csv", "an earlier report");
+        driver_->WriteFile(".~lock.out_照会状況.csv#", "an office program has the report open");
+        QCOMPARE(start("out.csv"),
+                 "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。\n\n"
+                 "ファイルが他のアプリケーションで使用中です。\n" +
+                     driver_->DataFile("out_照会状況.csv"));
+        QCOMPARE(driver_->ReadFile(driver_->DataFile("out.csv")), QByteArray("an earlier output"));
+
+        const std::string index = test::ReadBytes(IndexFile());
+        fs::create_symlink(IndexFile(), driver_->DataPath("index.csv"));
+        QCOMPARE(start("index.csv"),
+                 "Quorrelのデータファイルと同じファイル名は指定できません。\n別のファイル名を指定してください"
+                 "。\n\n" +
+                     FromPath(IndexFile()));
+        QVERIFY(test::ReadBytes(IndexFile()) == index);
+        QVERIFY(driver_->Button("btnAction")->isEnabled());
+    }
+
     // A pipe in the place of the local index or the settings would hold an open() for good: the window
     // starts all the same, shows no local data and the settings' defaults, and closes.
     void pipesInTheDataFolderNeverHoldTheWindow() {
