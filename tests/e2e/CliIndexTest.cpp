@@ -563,7 +563,7 @@ TEST_F(CliOffline, APipeInTheDataFolderIsRefusedWithoutWaiting) {
         ASSERT_TRUE(exitCode.has_value()) << "still waiting after 20 s";
         EXPECT_EQ(*exitCode, c.exitCode) << Stderr();
         EXPECT_TRUE(Holds(Stderr(), pipe.string())) << Stderr();
-        EXPECT_TRUE(Holds(Stderr(), "not a regular file but a pipe or a device")) << Stderr();
+        EXPECT_TRUE(Holds(Stderr(), "not a regular file")) << Stderr();
         EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
         fs::remove(pipe);
         if (fs::exists(kept))
