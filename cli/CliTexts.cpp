@@ -268,7 +268,7 @@ std::string CoverageText(const PrefectureCoverage& coverage) {
     for (const int code : codes) {
         if (!text.empty())
             text += ", ";
-        text += (code < 10 ? "0" : "") + std::to_string(code) + " " + PrefectureName(code);
+        text.append(PrefectureCodeText(code)).append(" ").append(PrefectureName(code));
     }
     return text + " (" + std::to_string(codes.size()) + " of 48: the 47 prefectures and abroad)";
 }

@@ -238,6 +238,15 @@ struct Spelling {
     bool reading; // a form spelled out in kana, looked for in readings only
 };
 
+// before + text + after, built by appending: g++ 12 takes the operator+ of a literal and a string
+// for an overlapping copy in optimised builds (-Wrestrict).
+std::u32string Joined(std::u32string_view before, std::u32string_view text, std::u32string_view after) {
+    std::u32string joined;
+    joined.reserve(before.size() + text.size() + after.size());
+    joined.append(before).append(text).append(after);
+    return joined;
+}
+
 // Every spelling, reachable by its first and by its last code point, the longest first.
 struct SpellingIndex {
     std::vector<Spelling> spellings;
@@ -254,11 +263,11 @@ const SpellingIndex& Spellings() {
         for (const auto& [text, form] : kShort)
             all.push_back({std::u32string(text), form, kEither, true, false});
         for (const auto& [text, form] : kBracketed)
-            all.push_back({U"(" + std::u32string(text) + U")", form, kEither, true, false});
+            all.push_back({Joined(U"(", text, U")"), form, kEither, true, false});
         for (const auto& [text, form] : kTransfer) {
-            all.push_back({std::u32string(text) + U")", form, kBefore, true, false});
-            all.push_back({U"(" + std::u32string(text), form, kAfter, true, false});
-            all.push_back({U"(" + std::u32string(text) + U")", form, kEither, true, false});
+            all.push_back({Joined({}, text, U")"), form, kBefore, true, false});
+            all.push_back({Joined(U"(", text, {}), form, kAfter, true, false});
+            all.push_back({Joined(U"(", text, U")"), form, kEither, true, false});
         }
         for (const auto& [text, form] : kReadings)
             all.push_back({std::u32string(text), form, kEither, false, true});

@@ -71,8 +71,15 @@ std::string PrefectureCoverage::Stored() const {
     for (const int code : Codes()) {
         if (!text.empty())
             text += ',';
-        text += (code < 10 ? "0" : "") + std::to_string(code);
+        text += PrefectureCodeText(code);
     }
+    return text;
+}
+
+std::string PrefectureCodeText(int code) {
+    std::string text = std::to_string(code);
+    if (text.size() < 2)
+        text.insert(0, 2 - text.size(), '0');
     return text;
 }
 

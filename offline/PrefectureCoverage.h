@@ -44,6 +44,9 @@ private:
     std::bitset<kCodes> covered_;
 };
 
+// The code as the register writes it, two digits: "07", "13", "99".
+std::string PrefectureCodeText(int code);
+
 // The prefecture's name (東京都), or 国外 for 99; UTF-8. Empty for any other code.
 std::string PrefectureName(int code);
 

@@ -241,11 +241,13 @@ bool SameTown(const StreetKey& row, const StreetKey& registered) {
 } // namespace
 
 std::string StreetKey::Text() const {
+    // Appended piece by piece: g++ 12 takes the operator+ of a literal and a string for an
+    // overlapping copy in optimised builds (-Wrestrict).
     std::string text = town;
     if (!subTown.empty())
-        text += "字" + subTown;
+        text.append("字").append(subTown);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-        text += "|" + std::to_string(numbers[i]);
+        text.append("|").append(std::to_string(numbers[i]));
         if (i == 0 && chome)
             text += "丁目";
     }

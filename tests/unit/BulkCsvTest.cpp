@@ -108,7 +108,9 @@ TEST(BulkCsv, EveryLineDecodesStrictlyInTheEncodingOfTheFile) {
     const std::string sjisLine = cp932::FromUtf8(Line({"1", "7000012050002", "\"株式会社あおば\""}));
     // A line of Shift_JIS whose name field holds the given bytes.
     const auto sjisName = [](const std::string& bytes) {
-        return Line({"2", "7000012050002", "\"" + cp932::FromUtf8("商事") + bytes + "\""});
+        return Line({"2",
+                     "7000012050002",
+                     std::string("\"").append(cp932::FromUtf8("商事")).append(bytes).append("\"")});
     };
     const std::string utf8Line = Line({"1", "7000012050002", "\"株式会社あおば\""});
     const struct {

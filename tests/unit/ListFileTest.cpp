@@ -122,7 +122,7 @@ TEST_F(ListFileOnDisk, Utf8IsConvertedLineByLine) {
                                                "ok\na\xFF\n"));
     EXPECT_EQ(broken.lines, (Lines{"ok", "a?"}));
     EXPECT_EQ(broken.lossyLines,
-              (std::map<std::size_t, std::string>{{1, "a" + std::string(kLostCharacter)}}));
+              (std::map<std::size_t, std::string>{{1, std::string("a").append(kLostCharacter)}}));
     // A mark alone is not ASCII text to keep: an ASCII file stays as it is.
     EXPECT_EQ(ReadLines(Write("\xEF\xBB\xBF")), Lines{});
 }
