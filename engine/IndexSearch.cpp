@@ -6,6 +6,7 @@
 #include "engine/PageLines.h"
 #include "offline/CandidateMatch.h"
 #include "offline/CorpIndex.h"
+#include "offline/CorporateName.h"
 #include "offline/NameKey.h"
 #include "offline/NumberLookup.h"
 #include "refdb/AreaCityStore.h"
@@ -54,6 +55,25 @@ void NoteWhatTheIndexCovers(RowReport& report, const PrefectureCoverage& coverag
                                 cp932::FromUtf8("ローカルデータは" + CoveredPrefectures(coverage) + "のみ"));
 }
 
+// The corporations of this name key: those in the row's area whole, the others as the index files them.
+std::vector<Corporation> ByNameKey(CorpIndex& index, std::string_view key, const RowArea& area) {
+    std::vector<Corporation> found;
+    for (const auto& filed : index.ByCore(NameKeyHash(ParseCorporateName(key).core))) {
+        Corporation corporation;
+        corporation.number = filed.number;
+        corporation.prefectureCode = filed.prefectureCode;
+        corporation.cityCode = filed.cityCode;
+        corporation.hidden = filed.hidden;
+        if (!MayBeInArea(corporation, area)) {
+            found.push_back(std::move(corporation));
+            continue;
+        }
+        if (auto whole = index.ByNumber(filed.number); whole && NameKey(whole->name) == key)
+            found.push_back(std::move(*whole));
+    }
+    return found;
+}
+
 } // namespace
 
 RowReport SearchIndex(RowFields& row, AreaCityStore& store, CorpIndex& index) {
@@ -63,8 +83,7 @@ RowReport SearchIndex(RowFields& row, AreaCityStore& store, CorpIndex& index) {
     const std::string key = NameKey(cp932::ToUtf8(NormaliseCompanyName(row.RowName)));
     if (key.empty())
         return RowReport{LookupState::NotFound, 0, {}};
-    const auto sameName =
-        index.ByNameKey(key, [&area](const Corporation& namesake) { return MayBeInArea(namesake, area); });
+    const auto sameName = ByNameKey(index, key, area);
     SearchResult result = ChooseCandidate(sameName, area);
     if (result.chosen) {
         row.RowCorpNo = FormatCorporateNumber(result.chosen->number);

@@ -46,6 +46,8 @@ enum BulkField : std::size_t {
     kCloseDate = 18,
     kSuccessorCorporateNumber = 20,
     kLatest = 23,
+    kEnglishName = 24,
+    kFurigana = 28,
     kHihyoji = 29,
 };
 inline constexpr std::size_t kBulkFieldCount = 30;

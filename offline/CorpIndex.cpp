@@ -1,7 +1,6 @@
 #include "offline/CorpIndex.h"
 
-#include "offline/NameKey.h"
-
+#include <algorithm>
 #include <charconv>
 #include <sqlite3.h>
 
@@ -10,26 +9,45 @@ namespace quorrel {
 namespace {
 
 // Raised whenever the layout changes, so that an older file is refused instead of misread.
-constexpr const char* kFormat = "2";
+constexpr const char* kFormat = "3";
 
 constexpr const char* kColumns =
-    "number, name, address, outside, pref_code, city_code, close_date, successor, hidden";
+    "number, name, address, city_at, street_at, outside, pref_code, city_code, close_date, successor, hidden";
+
+// An offset into the address as stored; one that does not fit is the address's end.
+std::size_t Offset(std::int64_t stored, const std::string& address) {
+    return stored < 0 || static_cast<std::uint64_t>(stored) > address.size()
+               ? address.size()
+               : static_cast<std::size_t>(stored);
+}
 
 Corporation ReadCorporation(const SqliteStatement& row) {
     Corporation corporation;
     corporation.number = row.Integer(0);
     corporation.name = row.Text(1);
     corporation.address = row.Text(2);
-    corporation.outside = row.Text(3);
-    if (!row.IsNull(4))
-        corporation.prefectureCode = static_cast<int>(row.Integer(4));
-    if (!row.IsNull(5))
-        corporation.cityCode = static_cast<int>(row.Integer(5));
-    corporation.closeDate = row.Text(6);
+    corporation.cityStart = Offset(row.Integer(3), corporation.address);
+    corporation.streetStart = std::max(corporation.cityStart, Offset(row.Integer(4), corporation.address));
+    corporation.outside = row.Text(5);
+    if (!row.IsNull(6))
+        corporation.prefectureCode = static_cast<int>(row.Integer(6));
     if (!row.IsNull(7))
-        corporation.successor = row.Integer(7);
-    corporation.hidden = row.Integer(8) != 0;
+        corporation.cityCode = static_cast<int>(row.Integer(7));
+    corporation.closeDate = row.Text(8);
+    if (!row.IsNull(9))
+        corporation.successor = row.Integer(9);
+    corporation.hidden = row.Integer(10) != 0;
     return corporation;
+}
+
+std::optional<std::int64_t> Code(const std::optional<int>& code) {
+    return code ? std::optional<std::int64_t>(*code) : std::nullopt;
+}
+
+// The statement of a search index: the key's rows, as the index holds them.
+std::string FiledBy(const char* condition) {
+    return std::string("SELECT number, pref_code, city_code, hidden FROM corporation WHERE ") + condition +
+           " ORDER BY number";
 }
 
 std::string Meta(IndexDatabase& database, const char* key) {
@@ -72,20 +90,33 @@ PrefectureCoverage CoverageOfSources(const std::vector<IndexSource>& sources) {
 } // namespace
 
 void CreateIndexTables(IndexDatabase& database) {
-    database.Execute("CREATE TABLE corporation ("
-                     "number INTEGER PRIMARY KEY, name_hash INTEGER NOT NULL, name TEXT NOT NULL, "
-                     "address TEXT NOT NULL, outside TEXT, pref_code INTEGER, city_code INTEGER, "
-                     "close_date TEXT, successor INTEGER, hidden INTEGER NOT NULL);"
-                     "CREATE TABLE source_file (position INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                     "kind TEXT NOT NULL, date TEXT NOT NULL, rows INTEGER NOT NULL);"
-                     "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;");
+    // The keys come last: a corporation's row is read whole only for the few a search finds.
+    database.Execute(
+        "CREATE TABLE corporation ("
+        "number INTEGER PRIMARY KEY, name TEXT NOT NULL, address TEXT NOT NULL, "
+        "city_at INTEGER NOT NULL, street_at INTEGER NOT NULL, outside TEXT, pref_code INTEGER, "
+        "city_code INTEGER, close_date TEXT, successor INTEGER, hidden INTEGER NOT NULL, "
+        "core_hash INTEGER NOT NULL, kana_hash INTEGER, english_hash INTEGER, block_key INTEGER);"
+        "CREATE TABLE municipality (pref_code INTEGER NOT NULL, city_code INTEGER NOT NULL, "
+        "prefecture TEXT NOT NULL, name TEXT NOT NULL, PRIMARY KEY (pref_code, city_code, name)) "
+        "WITHOUT ROWID;"
+        "CREATE TABLE source_file (position INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+        "kind TEXT NOT NULL, date TEXT NOT NULL, rows INTEGER NOT NULL);"
+        "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;");
 }
 
-void CreateNameIndex(IndexDatabase& database) {
-    // With the codes and the hidden flag in the index, a search reads whole rows only for the
-    // namesakes in the row's prefecture and city.
+void CreateSearchIndexes(IndexDatabase& database) {
+    // With the codes and the hidden flag in each index, a search reads whole rows only for the
+    // corporations in the row's prefecture and city. Most corporations have no reading or English
+    // name, and a few no street: those indexes hold only the rows that have the key.
     database.Execute(
-        "CREATE INDEX corporation_by_name ON corporation (name_hash, pref_code, city_code, hidden)");
+        "CREATE INDEX corporation_by_core ON corporation (core_hash, pref_code, city_code, hidden);"
+        "CREATE INDEX corporation_by_kana ON corporation (kana_hash, pref_code, city_code, hidden) "
+        "WHERE kana_hash IS NOT NULL;"
+        "CREATE INDEX corporation_by_english ON corporation (english_hash, pref_code, city_code, hidden) "
+        "WHERE english_hash IS NOT NULL;"
+        "CREATE INDEX corporation_by_block ON corporation (block_key, pref_code, city_code, hidden) "
+        "WHERE block_key IS NOT NULL;");
 }
 
 IndexInfo ReadIndexInfo(IndexDatabase& database) {
@@ -182,8 +213,10 @@ CorpIndex::CorpIndex(const std::filesystem::path& file)
     : database_(OpenForReading(file)), info_(ReadIndexInfo(database_)),
       byNumber_(database_.Prepare(
           (std::string("SELECT ") + kColumns + " FROM corporation WHERE number = ?").c_str())),
-      byName_(database_.Prepare("SELECT number, pref_code, city_code, hidden FROM corporation WHERE "
-                                "name_hash = ? ORDER BY number")) {
+      byCore_(database_.Prepare(FiledBy("core_hash = ?"))),
+      byKana_(database_.Prepare(FiledBy("kana_hash = ? AND kana_hash IS NOT NULL"))),
+      byEnglish_(database_.Prepare(FiledBy("english_hash = ? AND english_hash IS NOT NULL"))),
+      byBlock_(database_.Prepare(FiledBy("block_key BETWEEN ? AND ? AND block_key IS NOT NULL"))) {
     // A run asks thousands of times a second. Held for the life of the connection, the read lock is
     // taken once instead of at every statement, and the pages read stay valid without a look at the
     // file's header each time (no import can change the file meanwhile: it takes the single-instance
@@ -200,66 +233,126 @@ std::optional<Corporation> CorpIndex::ByNumber(std::int64_t number) {
     return found;
 }
 
-std::vector<Corporation> CorpIndex::ByNameKey(std::string_view key, const NeedsRow& needsRow) {
-    byName_.Bind(1, NameKeyHash(key));
-    std::vector<Corporation> filed;
-    while (byName_.Step()) {
-        Corporation corporation;
-        corporation.number = byName_.Integer(0);
-        if (!byName_.IsNull(1))
-            corporation.prefectureCode = static_cast<int>(byName_.Integer(1));
-        if (!byName_.IsNull(2))
-            corporation.cityCode = static_cast<int>(byName_.Integer(2));
-        corporation.hidden = byName_.Integer(3) != 0;
-        filed.push_back(std::move(corporation));
+std::vector<CorpIndex::Filed> CorpIndex::Read(SqliteStatement& statement) {
+    std::vector<Filed> filed;
+    while (statement.Step()) {
+        Filed corporation;
+        corporation.number = statement.Integer(0);
+        if (!statement.IsNull(1))
+            corporation.prefectureCode = static_cast<int>(statement.Integer(1));
+        if (!statement.IsNull(2))
+            corporation.cityCode = static_cast<int>(statement.Integer(2));
+        corporation.hidden = statement.Integer(3) != 0;
+        filed.push_back(corporation);
     }
-    byName_.Reset();
+    statement.Reset();
+    return filed;
+}
 
-    std::vector<Corporation> found;
-    for (auto& corporation : filed) {
-        if (needsRow && !needsRow(corporation)) {
-            found.push_back(std::move(corporation));
-            continue;
-        }
-        // Equal hashes of different keys are possible, if rare.
-        if (auto whole = ByNumber(corporation.number); whole && NameKey(whole->name) == key)
-            found.push_back(std::move(*whole));
-    }
-    return found;
+std::vector<CorpIndex::Filed> CorpIndex::ByCore(std::int64_t hash) {
+    byCore_.Bind(1, hash);
+    return Read(byCore_);
+}
+
+std::vector<CorpIndex::Filed> CorpIndex::ByKana(std::int64_t hash) {
+    byKana_.Bind(1, hash);
+    return Read(byKana_);
+}
+
+std::vector<CorpIndex::Filed> CorpIndex::ByEnglish(std::int64_t hash) {
+    byEnglish_.Bind(1, hash);
+    return Read(byEnglish_);
+}
+
+std::vector<CorpIndex::Filed> CorpIndex::ByBlock(const BlockRange& range) {
+    byBlock_.Bind(1, range.first).Bind(2, range.last);
+    return Read(byBlock_);
+}
+
+std::vector<CorpIndex::Municipality> CorpIndex::Municipalities() {
+    auto query = database_.Prepare("SELECT pref_code, city_code, prefecture, name FROM municipality");
+    std::vector<Municipality> municipalities;
+    while (query.Step())
+        municipalities.push_back({static_cast<int>(query.Integer(0)),
+                                  static_cast<int>(query.Integer(1)),
+                                  query.Text(2),
+                                  query.Text(3)});
+    return municipalities;
 }
 
 namespace {
 
-// Binds the corporation to the ten parameters from first on, in the order of kStoredColumns.
-void BindCorporation(SqliteStatement& statement, int first, const Corporation& corporation) {
+// The columns an import writes, and the parameters that bind them from first on.
+constexpr const char* kStoredColumns =
+    "number, name, address, city_at, street_at, outside, pref_code, city_code, "
+    "close_date, successor, hidden, core_hash, kana_hash, english_hash, block_key";
+constexpr int kStoredCount = 15;
+
+void BindCorporation(SqliteStatement& statement, int first, const Corporation& corporation,
+                     const SearchKeys& keys) {
     statement.Bind(first, corporation.number)
-        .Bind(first + 1, NameKeyHash(NameKey(corporation.name)))
-        .Bind(first + 2, corporation.name)
-        .Bind(first + 3, corporation.address)
-        .BindOrNull(first + 4, corporation.outside)
-        .BindOrNull(first + 5,
-                    corporation.prefectureCode ? std::optional<std::int64_t>(*corporation.prefectureCode)
-                                               : std::nullopt)
-        .BindOrNull(first + 6,
-                    corporation.cityCode ? std::optional<std::int64_t>(*corporation.cityCode) : std::nullopt)
-        .BindOrNull(first + 7, corporation.closeDate)
-        .BindOrNull(first + 8, corporation.successor)
-        .Bind(first + 9, std::int64_t{corporation.hidden ? 1 : 0});
+        .Bind(first + 1, corporation.name)
+        .Bind(first + 2, corporation.address)
+        .Bind(first + 3, static_cast<std::int64_t>(corporation.cityStart))
+        .Bind(first + 4, static_cast<std::int64_t>(corporation.streetStart))
+        .BindOrNull(first + 5, corporation.outside)
+        .BindOrNull(first + 6, Code(corporation.prefectureCode))
+        .BindOrNull(first + 7, Code(corporation.cityCode))
+        .BindOrNull(first + 8, corporation.closeDate)
+        .BindOrNull(first + 9, corporation.successor)
+        .Bind(first + 10, std::int64_t{corporation.hidden ? 1 : 0})
+        .Bind(first + 11, keys.core)
+        .BindOrNull(first + 12, keys.kana)
+        .BindOrNull(first + 13, keys.english)
+        .BindOrNull(first + 14, keys.block);
 }
 
-constexpr const char* kStoredColumns =
-    "number, name_hash, name, address, outside, pref_code, city_code, close_date, successor, hidden";
+// "?, ?, …" for count parameters.
+std::string Parameters(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += i == 0 ? "?" : ", ?";
+    return text;
+}
 
 } // namespace
 
 IndexWriter::IndexWriter(IndexDatabase& database)
     : put_(database.Prepare(std::string("INSERT OR REPLACE INTO corporation (") + kStoredColumns +
-                            ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-      remove_(database.Prepare("DELETE FROM corporation WHERE number = ?")) {}
+                            ") VALUES (" + Parameters(kStoredCount) + ")")),
+      remove_(database.Prepare("DELETE FROM corporation WHERE number = ?")),
+      municipality_(database.Prepare("INSERT OR IGNORE INTO municipality (pref_code, city_code, prefecture, "
+                                     "name) VALUES (?, ?, ?, ?)")) {}
 
 void IndexWriter::Put(const Corporation& corporation) {
-    BindCorporation(put_, 1, corporation);
+    BindCorporation(put_, 1, corporation, KeysOf(corporation));
     put_.Run();
+    NoteMunicipality(corporation);
+}
+
+void IndexWriter::NoteMunicipality(const Corporation& corporation) {
+    if (!corporation.prefectureCode || !corporation.cityCode ||
+        corporation.cityStart >= corporation.streetStart ||
+        corporation.streetStart > corporation.address.size())
+        return;
+    const std::string_view address = corporation.address;
+    const std::string_view name =
+        address.substr(corporation.cityStart, corporation.streetStart - corporation.cityStart);
+    const int prefecture = *corporation.prefectureCode;
+    const int city = *corporation.cityCode;
+    if (prefecture < 0 || prefecture > 99 || city < 0 || city > 999)
+        return;
+    if (municipalities_.empty())
+        municipalities_.resize(100 * 1000);
+    std::vector<std::string>& names = municipalities_[static_cast<std::size_t>(prefecture * 1000 + city)];
+    if (std::find(names.begin(), names.end(), name) != names.end())
+        return;
+    names.emplace_back(name);
+    municipality_.Bind(1, std::int64_t{prefecture})
+        .Bind(2, std::int64_t{city})
+        .Bind(3, address.substr(0, corporation.cityStart))
+        .Bind(4, name)
+        .Run();
 }
 
 void IndexWriter::Remove(std::int64_t number) {
@@ -273,39 +366,57 @@ IndexDatabase& CreateStage(IndexDatabase& database) {
     database.Execute(
         "PRAGMA temp.cache_size = -65536;"
         "DROP TABLE IF EXISTS temp.diff_line;"
-        "CREATE TEMP TABLE diff_line (number INTEGER PRIMARY KEY, name_hash INTEGER, name TEXT, "
-        "address TEXT, outside TEXT, pref_code INTEGER, city_code INTEGER, close_date TEXT, "
-        "successor INTEGER, hidden INTEGER, sequence INTEGER NOT NULL, removal INTEGER NOT NULL)");
+        "CREATE TEMP TABLE diff_line (number INTEGER PRIMARY KEY, name TEXT, address TEXT, city_at INTEGER, "
+        "street_at INTEGER, outside TEXT, pref_code INTEGER, city_code INTEGER, close_date TEXT, "
+        "successor INTEGER, hidden INTEGER, core_hash INTEGER, kana_hash INTEGER, english_hash INTEGER, "
+        "block_key INTEGER, sequence INTEGER NOT NULL, removal INTEGER NOT NULL)");
     return database;
+}
+
+// "name = excluded.name, …" for every stored column but the number, and the line's own two.
+std::string TakeLaterLine() {
+    std::string set;
+    std::string_view columns = kStoredColumns;
+    columns.remove_prefix(columns.find(',') + 2); // the number stays
+    while (!columns.empty()) {
+        const std::size_t comma = columns.find(',');
+        const std::string_view column = columns.substr(0, comma);
+        set += std::string(column) + " = excluded." + std::string(column) + ", ";
+        columns = comma == std::string_view::npos ? std::string_view() : columns.substr(comma + 2);
+    }
+    return set + "sequence = excluded.sequence, removal = excluded.removal";
 }
 
 } // namespace
 
 DiffStage::DiffStage(IndexDatabase& database)
     : database_(CreateStage(database)),
-      put_(database.Prepare(
-          std::string("INSERT INTO temp.diff_line (") + kStoredColumns +
-          ", sequence, removal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-          "ON CONFLICT (number) DO UPDATE SET name_hash = excluded.name_hash, "
-          "name = excluded.name, address = excluded.address, outside = excluded.outside, "
-          "pref_code = excluded.pref_code, city_code = excluded.city_code, "
-          "close_date = excluded.close_date, successor = excluded.successor, "
-          "hidden = excluded.hidden, sequence = excluded.sequence, removal = excluded.removal "
-          "WHERE excluded.sequence >= diff_line.sequence")) {}
+      put_(database.Prepare(std::string("INSERT INTO temp.diff_line (") + kStoredColumns +
+                            ", sequence, removal) VALUES (" + Parameters(kStoredCount + 2) +
+                            ") ON CONFLICT (number) DO UPDATE SET " + TakeLaterLine() +
+                            " WHERE excluded.sequence >= diff_line.sequence")) {}
 
 void DiffStage::Take(const BulkRow& row) {
-    BindCorporation(put_, 1, row.corporation);
-    put_.Bind(11, row.sequence).Bind(12, std::int64_t{row.removal ? 1 : 0}).Run();
+    BindCorporation(put_, 1, row.corporation, row.removal ? SearchKeys{} : KeysOf(row.corporation));
+    put_.Bind(kStoredCount + 1, row.sequence).Bind(kStoredCount + 2, std::int64_t{row.removal ? 1 : 0}).Run();
 }
 
 void DiffStage::Apply() {
-    database_.Execute((std::string("DELETE FROM main.corporation WHERE number IN "
-                                   "(SELECT number FROM temp.diff_line WHERE removal = 1);"
-                                   "INSERT OR REPLACE INTO main.corporation (") +
-                       kStoredColumns + ") SELECT " + kStoredColumns +
-                       " FROM temp.diff_line WHERE removal = 0;"
-                       "DROP TABLE temp.diff_line;")
-                          .c_str());
+    // The municipality's names are the address's bytes before the city and before the street (the
+    // offsets count bytes: the text is cut as a blob).
+    database_.Execute(
+        (std::string("DELETE FROM main.corporation WHERE number IN "
+                     "(SELECT number FROM temp.diff_line WHERE removal = 1);"
+                     "INSERT OR REPLACE INTO main.corporation (") +
+         kStoredColumns + ") SELECT " + kStoredColumns +
+         " FROM temp.diff_line WHERE removal = 0;"
+         "INSERT OR IGNORE INTO main.municipality (pref_code, city_code, prefecture, name) "
+         "SELECT DISTINCT pref_code, city_code, CAST(substr(CAST(address AS BLOB), 1, city_at) AS TEXT), "
+         "CAST(substr(CAST(address AS BLOB), city_at + 1, street_at - city_at) AS TEXT) "
+         "FROM temp.diff_line WHERE removal = 0 AND pref_code IS NOT NULL AND city_code IS NOT NULL "
+         "AND street_at > city_at;"
+         "DROP TABLE temp.diff_line;")
+            .c_str());
 }
 
 } // namespace quorrel

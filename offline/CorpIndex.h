@@ -1,9 +1,9 @@
 #pragma once
 
 // The local index of the register's bulk files: one SQLite file (db/qrl_corp.db) holding every
-// corporation's current state, found by corporate number or by the key of its name, and what the
-// index was made from (the date of its full file, of the last diff, the source files, the prefectures
-// its full files cover).
+// corporation's current state, found by corporate number or by the keys of its names and street
+// (SearchKeys), the municipalities the register names, and what the index was made from (the date of
+// its full file, of the last diff, the source files, the prefectures its full files cover).
 //
 // An import that was killed while it applied diffs leaves the index's journal behind, which only a
 // connection that may write can roll back; every reader therefore restores the index first. Readers
@@ -14,10 +14,10 @@
 #include "offline/Corporation.h"
 #include "offline/IndexDatabase.h"
 #include "offline/PrefectureCoverage.h"
+#include "offline/SearchKeys.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,9 +59,9 @@ void RestoreInterruptedImport(const std::filesystem::path& indexFile);
 
 // The layout of the index file, created by the import.
 void CreateIndexTables(IndexDatabase& database);
-// The index on the name key; made after the rows are in, which is much quicker than keeping it up
-// to date row by row.
-void CreateNameIndex(IndexDatabase& database);
+// The indexes on the search keys; made after the rows are in, which is much quicker than keeping
+// them up to date row by row.
+void CreateSearchIndexes(IndexDatabase& database);
 // Throws IndexError when the file is not an index of this version of Quorrel, or cannot be read.
 IndexInfo ReadIndexInfo(IndexDatabase& database);
 void WriteIndexInfo(IndexDatabase& database, const IndexInfo& info);
@@ -74,24 +74,47 @@ public:
     explicit CorpIndex(const std::filesystem::path& file);
 
     std::optional<Corporation> ByNumber(std::int64_t number);
-    // Asked of a namesake known only from the name index (number, codes, hidden flag): whether its
-    // whole row is needed.
-    using NeedsRow = std::function<bool(const Corporation&)>;
 
-    // The corporations whose name has this key (see NameKey), hidden ones too, by ascending number.
-    // Those needsRow turns down (none when it is empty) come as the name index has them, without
-    // name, address or close date, and unchecked against a rare equal hash of another key.
-    std::vector<Corporation> ByNameKey(std::string_view key, const NeedsRow& needsRow = {});
+    // A corporation as a search index files it: enough to tell whether it is in a row's area.
+    struct Filed {
+        std::int64_t number = 0;
+        std::optional<int> prefectureCode;
+        std::optional<int> cityCode;
+        bool hidden = false;
+    };
+    // The corporations with this key (SearchKeys), hidden ones too, by ascending number. A hash is
+    // not the text it stands for: the caller checks the whole row where that matters.
+    std::vector<Filed> ByCore(std::int64_t hash);
+    std::vector<Filed> ByKana(std::int64_t hash);
+    std::vector<Filed> ByEnglish(std::int64_t hash);
+    std::vector<Filed> ByBlock(const BlockRange& range);
+
+    // The municipalities as the register names them: codes, the prefecture's name and the city's
+    // (with its county or designated city: 石狩郡当別町, 札幌市中央区), UTF-8.
+    struct Municipality {
+        int prefectureCode = 0;
+        int cityCode = 0;
+        std::string prefecture;
+        std::string name;
+    };
+    std::vector<Municipality> Municipalities();
+
     const IndexInfo& Info() const { return info_; }
 
 private:
+    std::vector<Filed> Read(SqliteStatement& statement);
+
     IndexDatabase database_;
     IndexInfo info_;
     SqliteStatement byNumber_;
-    SqliteStatement byName_;
+    SqliteStatement byCore_;
+    SqliteStatement byKana_;
+    SqliteStatement byEnglish_;
+    SqliteStatement byBlock_;
 };
 
-// Puts and removes corporations; used by the import.
+// Puts and removes corporations, with their search keys and the names of their municipalities; used
+// by the import.
 class IndexWriter {
 public:
     explicit IndexWriter(IndexDatabase& database);
@@ -99,14 +122,22 @@ public:
     void Remove(std::int64_t number);
 
 private:
+    // Records the municipality's name the first time this writer sees it.
+    void NoteMunicipality(const Corporation& corporation);
+
     SqliteStatement put_;
     SqliteStatement remove_;
+    SqliteStatement municipality_;
+    // The names seen, by prefecture code * 1000 + city code (both as the register writes them: two and
+    // three digits).
+    std::vector<std::vector<std::string>> municipalities_;
 };
 
 // The lines of one diff, gathered in a temporary table of the connection (on disk, in SQLite's
 // folder for temporary files) so that memory stays small however long the diff is. Of each number's
 // current lines and withdrawals the one with the highest sequence number wins, the later line on a
-// tie; Apply puts the winners into the index, or takes the withdrawn numbers out.
+// tie; Apply puts the winners into the index, with the names of their municipalities, or takes the
+// withdrawn numbers out.
 class DiffStage {
 public:
     explicit DiffStage(IndexDatabase& database);

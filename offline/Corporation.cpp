@@ -52,6 +52,8 @@ BulkRow ReadBulkRow(const BulkRecord& record, std::string_view source) {
     corporation.address.append(record[kPrefectureName])
         .append(record[kCityName])
         .append(record[kStreetNumber]);
+    corporation.cityStart = record[kPrefectureName].size();
+    corporation.streetStart = corporation.cityStart + record[kCityName].size();
     corporation.outside = record[kAddressOutside];
     corporation.prefectureCode = ReadDigits<int>(record[kPrefectureCode]);
     corporation.cityCode = ReadDigits<int>(record[kCityCode]);
@@ -59,6 +61,8 @@ BulkRow ReadBulkRow(const BulkRecord& record, std::string_view source) {
     if (IsCorporateNumber(record[kSuccessorCorporateNumber]))
         corporation.successor = ReadDigits<std::int64_t>(record[kSuccessorCorporateNumber]);
     corporation.hidden = record[kHihyoji] == "1";
+    corporation.furigana = record[kFurigana];
+    corporation.englishName = record[kEnglishName];
     return row;
 }
 

@@ -4,6 +4,7 @@
 
 #include "offline/BulkCsv.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,12 +16,20 @@ struct Corporation {
     std::int64_t number = 0; // 13 digits; the first is never 0
     std::string name;        // trade name as registered, UTF-8
     std::string address;     // prefecture + city + street, UTF-8; empty abroad
-    std::string outside;     // address abroad, UTF-8
+    // Where the city's name and the street begin in address (bytes): the prefecture's name is
+    // address[0, cityStart), the city's name address[cityStart, streetStart), the street the rest.
+    std::size_t cityStart = 0;
+    std::size_t streetStart = 0;
+    std::string outside; // address abroad, UTF-8
     std::optional<int> prefectureCode;
     std::optional<int> cityCode; // 3 digits, without the prefecture
     std::string closeDate;       // YYYY-MM-DD; empty while open
     std::optional<std::int64_t> successor;
     bool hidden = false; // hihyoji = 1: left out of searches by name
+    // Read from a bulk file for the keys the search finds a corporation by; the index keeps only
+    // their keys, and a corporation read back from it has them empty.
+    std::string furigana;    // the reading, full-width katakana, often empty
+    std::string englishName; // often empty
 };
 
 struct BulkRow {

@@ -95,11 +95,11 @@ std::string BulkLine::Text() const {
         "",
         "2015-10-05",
         latest,
+        Quoted(englishName),
         "",
         "",
         "",
-        "",
-        "",
+        Quoted(furigana),
         hihyoji,
     };
     std::string text;

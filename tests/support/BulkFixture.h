@@ -35,6 +35,8 @@ struct BulkLine {
     std::string successor;
     std::string latest = "1";
     std::string hihyoji = "0";
+    std::string englishName; // set after construction where a test needs them
+    std::string furigana;
 
     // The line (UTF-8) with its CR LF: text fields quoted (a quote doubled), the rest bare.
     std::string Text() const;

@@ -1,5 +1,6 @@
 #include "offline/BulkImport.h"
 
+#include "offline/CorporateName.h"
 #include "offline/NameKey.h"
 #include "refdb/SqliteDatabase.h"
 #include "tests/support/BulkFixture.h"
@@ -38,6 +39,24 @@ std::vector<BulkLine> FullLines() {
          "101"},
         {3, kKaede, "01", "かえで合資会社", "大阪府", "大阪市北区", "梅田１丁目", "27", "127"},
     };
+}
+
+// The numbers of the corporations the index finds by the core of this name.
+std::vector<std::int64_t> Named(CorpIndex& index, std::string_view name) {
+    std::vector<std::int64_t> numbers;
+    for (const auto& filed : index.ByCore(NameKeyHash(ParseCorporateName(name).core)))
+        numbers.push_back(filed.number);
+    return numbers;
+}
+
+// The numbers of the corporations the index files at the blocks a street may stand on, ascending.
+std::vector<std::int64_t> AtBlock(CorpIndex& index, int prefectureCode, std::string_view street) {
+    std::vector<std::int64_t> numbers;
+    for (const auto& range : BlockRanges(prefectureCode, MakeStreetKey(street)))
+        for (const auto& filed : index.ByBlock(range))
+            numbers.push_back(filed.number);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 class BulkImport : public testing::Test {
@@ -93,9 +112,7 @@ TEST_F(BulkImport, FullFileInEitherEncodingZippedOrBare) {
             EXPECT_EQ(sakura->prefectureCode, 1);
             EXPECT_EQ(sakura->cityCode, 101);
             EXPECT_FALSE(sakura->hidden);
-            const auto found = index.ByNameKey(NameKey("abc trading株式会社"));
-            ASSERT_EQ(found.size(), 1u);
-            EXPECT_EQ(found[0].number, std::stoll(kSakura));
+            EXPECT_EQ(Named(index, "abc trading(株)"), std::vector<std::int64_t>{std::stoll(kSakura)});
             EXPECT_FALSE(index.ByNumber(std::stoll(kMomiji)));
         }
     }
@@ -160,12 +177,108 @@ TEST_F(BulkImport, DiffRenamesRemovesAddsAndKeepsTheLatestLine) {
 
     CorpIndex index(index_);
     EXPECT_EQ(index.ByNumber(std::stoll(kAoba))->name, "株式会社あおば新商事");
-    EXPECT_TRUE(index.ByNameKey(NameKey("株式会社あおば商事")).empty());
-    EXPECT_EQ(index.ByNameKey(NameKey("株式会社あおば新商事")).size(), 1u);
+    EXPECT_TRUE(Named(index, "株式会社あおば商事").empty());
+    EXPECT_EQ(Named(index, "株式会社あおば新商事").size(), 1u);
     EXPECT_FALSE(index.ByNumber(std::stoll(kSakura)));
-    EXPECT_TRUE(index.ByNameKey(NameKey("ABC TRADING株式会社")).empty());
+    EXPECT_TRUE(Named(index, "ABC TRADING株式会社").empty());
     EXPECT_EQ(index.ByNumber(std::stoll(kMomiji))->address, "京都府京都市北区紫野");
     EXPECT_EQ(index.ByNumber(std::stoll(kKaede))->cityCode, 127);
+}
+
+// The keys the search finds corporations by, kept up to date by diffs, and the municipalities as
+// the register names them.
+TEST_F(BulkImport, KeepsTheSearchKeysAndTheRegistersMunicipalities) {
+    auto lines = FullLines();
+    lines[0].furigana = "アオバショウジ";
+    lines[0].englishName = "Aoba Shoji Co., Ltd.";
+    lines.push_back({4,
+                     kMomiji,
+                     "01",
+                     "株式会社エコ・ビジョン",
+                     "東京都",
+                     "千代田区",
+                     "丸の内１丁目１番２号",
+                     "13",
+                     "101"});
+    const std::string kTomari = CorporateNumber("000012050006");
+    lines.push_back(
+        {5, kTomari, "01", "泊漁業株式会社", "北海道", "古宇郡泊村", "大字茅沼村１", "01", "403"});
+    Import({Zip("00_zenkoku_all_20261130.zip", lines)});
+    {
+        CorpIndex index(index_);
+        const auto numbers = [](const std::vector<CorpIndex::Filed>& filed) {
+            std::vector<std::int64_t> found;
+            for (const auto& corporation : filed)
+                found.push_back(corporation.number);
+            return found;
+        };
+        const auto aoba = std::vector<std::int64_t>{std::stoll(kAoba)};
+        EXPECT_EQ(numbers(index.ByKana(NameKeyHash(ParseKanaName("ｶ)ｱｵﾊﾞｼﾖｳｼﾞ").core))), aoba);
+        EXPECT_EQ(numbers(index.ByEnglish(NameKeyHash(ParseEnglishName("AOBA SHOJI CO.,LTD.").core))), aoba);
+        // A name in kana or in Latin letters only is found by its own kana or English key.
+        EXPECT_EQ(numbers(index.ByKana(NameKeyHash(ParseKanaName("ｶｴﾃﾞ(ｼ").core))),
+                  std::vector<std::int64_t>{std::stoll(kKaede)});
+        EXPECT_EQ(numbers(index.ByEnglish(NameKeyHash(ParseEnglishName("ABC Trading Co., Ltd.").core))),
+                  std::vector<std::int64_t>{std::stoll(kSakura)});
+        // The two corporations of one block of 丸の内 1丁目, whichever way the row writes it.
+        EXPECT_EQ(AtBlock(index, 13, "丸の内一丁目1番地3"),
+                  (std::vector<std::int64_t>{std::stoll(kMomiji), std::stoll(kAoba)}));
+        EXPECT_TRUE(AtBlock(index, 13, "丸の内1丁目2番1号").empty());
+        EXPECT_TRUE(AtBlock(index, 27, "丸の内1丁目1番1号").empty());
+        const auto corporation = index.ByNumber(std::stoll(kTomari));
+        ASSERT_TRUE(corporation);
+        EXPECT_EQ(corporation->address.substr(corporation->cityStart), "古宇郡泊村大字茅沼村１");
+        EXPECT_EQ(corporation->address.substr(corporation->streetStart), "大字茅沼村１");
+
+        std::vector<std::string> municipalities;
+        for (const auto& m : index.Municipalities())
+            municipalities.push_back(std::to_string(m.prefectureCode) + " " + std::to_string(m.cityCode) +
+                                     " " + m.prefecture + m.name);
+        std::sort(municipalities.begin(), municipalities.end());
+        EXPECT_EQ(municipalities,
+                  (std::vector<std::string>{"1 101 北海道札幌市中央区",
+                                            "1 403 北海道古宇郡泊村",
+                                            "13 101 東京都千代田区",
+                                            "27 127 大阪府大阪市北区"}));
+    }
+
+    // A diff's corporation is found by its new keys only, and brings its municipality's name.
+    Import({Zip("diff_20261201.zip",
+                {{1,
+                  kAoba,
+                  "11",
+                  "株式会社あおば新商事",
+                  "静岡県",
+                  "浜松市中央区",
+                  "元城町１０３－２",
+                  "22",
+                  "138"}})});
+    CorpIndex index(index_);
+    EXPECT_TRUE(index.ByKana(NameKeyHash(ParseKanaName("ｱｵﾊﾞｼﾖｳｼﾞ").core)).empty());
+    EXPECT_EQ(Named(index, "株式会社あおば新商事"), std::vector<std::int64_t>{std::stoll(kAoba)});
+    EXPECT_EQ(AtBlock(index, 22, "元城町103番地2"), std::vector<std::int64_t>{std::stoll(kAoba)});
+    const auto municipalities = index.Municipalities();
+    EXPECT_TRUE(std::any_of(municipalities.begin(), municipalities.end(), [](const auto& m) {
+        return m.prefectureCode == 22 && m.cityCode == 138 && m.name == "浜松市中央区";
+    }));
+}
+
+// An index in the layout of an older version is refused with what to do about it.
+TEST_F(BulkImport, AnIndexOfAnOlderLayoutIsRefused) {
+    fs::create_directories(index_.parent_path());
+    {
+        SqliteDatabase older(index_, SqliteDatabase::Mode::Create);
+        older.Execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                      "INSERT INTO meta VALUES ('format', '2');");
+    }
+    try {
+        CorpIndex index(index_);
+        ADD_FAILURE() << "an older index was opened";
+    } catch (const IndexError& failure) {
+        EXPECT_NE(std::string(failure.what()).find("import the bulk files again"), std::string::npos)
+            << failure.what();
+    }
+    EXPECT_THROW(Import({Zip("diff_20261201.zip", FullLines())}), ImportFailed);
 }
 
 TEST_F(BulkImport, FullWithDiffsAppliesThemInDateOrder) {
@@ -561,7 +674,7 @@ TEST_F(BulkImport, DiffsResolveEachNumberToItsLastCurrentLine) {
     EXPECT_EQ(index.ByNumber(std::stoll(kSakura))->name, "さくら復活");
     EXPECT_FALSE(index.ByNumber(std::stoll(kKaede)));
     EXPECT_FALSE(index.ByNumber(std::stoll(kMomiji)));
-    EXPECT_EQ(index.ByNameKey(NameKey("さくら復活")).size(), 1u);
+    EXPECT_EQ(Named(index, "さくら復活").size(), 1u);
 }
 
 // A process killed while it applied a diff leaves the index's journal, which a read-only connection
