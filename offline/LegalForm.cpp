@@ -332,6 +332,7 @@ struct EnglishForm {
 // words stand only after a name ("Co-op …" is no form).
 constexpr EnglishForm kEnglish[] = {
     {U"co ltd", AnyCompany, kAfter},
+    {U"coltd", AnyCompany, kAfter}, // "Co.Ltd." without its dots
     {U"co limited", AnyCompany, kAfter},
     {U"company limited", AnyCompany, kAfter},
     {U"company ltd", AnyCompany, kAfter},
@@ -437,6 +438,24 @@ bool FormsAgree(LegalForm a, LegalForm b) {
         }
     };
     return covers(a, b) || covers(b, a);
+}
+
+bool MayHaveBecome(LegalForm former, LegalForm present) {
+    const auto isCompany = [](LegalForm form) {
+        return form == StockCompany || form == GeneralPartnershipCompany ||
+               form == LimitedPartnershipCompany || form == LimitedLiabilityCompany;
+    };
+    if (former == present)
+        return false;
+    if (former == LimitedCompany)
+        return present == StockCompany;
+    if (isCompany(former))
+        return isCompany(present);
+    const auto pair = [&](LegalForm a, LegalForm b) {
+        return (former == a && present == b) || (former == b && present == a);
+    };
+    return pair(GeneralAssociation, PublicInterestAssociation) ||
+           pair(GeneralFoundation, PublicInterestFoundation);
 }
 
 LegalForm LegalFormOfKind(int kind) {

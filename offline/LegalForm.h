@@ -65,6 +65,12 @@ std::string_view LegalFormName(LegalForm form);
 // agrees only with None.
 bool FormsAgree(LegalForm a, LegalForm b);
 
+// Whether a corporation of the form `former` may be registered under `present` now, after a change of
+// legal form the law provides for: a 有限会社 that became a 株式会社, a 株式会社 and the 持分会社
+// (合名会社, 合資会社, 合同会社) changed into one another, an association or foundation certified as
+// 公益 or no longer. Equal forms are no change.
+bool MayHaveBecome(LegalForm former, LegalForm present);
+
 // The form the register's kind code stands for (301 株式会社 … 305 合同会社); None for the other
 // kinds, whose form only their name tells.
 LegalForm LegalFormOfKind(int kind);

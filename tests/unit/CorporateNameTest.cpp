@@ -340,6 +340,7 @@ TEST(CorporateName, EnglishNameKey) {
         const char* b;
     } same[] = {
         {"CaseAndPunctuation", "Eco Vision Co., Ltd.", "ECO VISION CO.,LTD."},
+        {"DotsLeftOut", "Eco Vision Co., Ltd.", "ECO VISION COLTD"},
         {"FullWidth", "Ｅｃｏ Ｖｉｓｉｏｎ Ｃｏ．，Ｌｔｄ．", "ECO VISION CO.,LTD."},
         {"FormLeftOut", "Eco Vision Co., Ltd.", "Eco Vision"},
         {"OtherEnglishForm", "Eco Vision Inc.", "Eco Vision Corporation"},
