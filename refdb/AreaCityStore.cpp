@@ -207,4 +207,33 @@ std::vector<int> AreaCityStore::CityCodesWithin(std::string_view prefecture, std
     });
 }
 
+std::vector<AreaCityStore::NamedCode> AreaCityStore::Prefectures() {
+    Connection& connection = Connected();
+    return ReadOrFail(file_, [&] {
+        std::vector<NamedCode> prefectures;
+        auto query = connection.database.Prepare("SELECT AreaKey, AreaName FROM T01_AREA ORDER BY rowid");
+        while (query.Step()) {
+            if (const auto code = AreaKeyOf(query.Integer(0)))
+                prefectures.push_back({*code, 0, query.Text(1)});
+        }
+        return prefectures;
+    });
+}
+
+std::vector<AreaCityStore::NamedCode> AreaCityStore::Cities() {
+    Connection& connection = Connected();
+    return ReadOrFail(file_, [&] {
+        std::vector<NamedCode> cities;
+        auto query =
+            connection.database.Prepare("SELECT AreaKey, CityCode, CityName FROM T02_CITY ORDER BY rowid");
+        while (query.Step()) {
+            const auto prefecture = AreaKeyOf(query.Integer(0));
+            const auto city = CityCodeOf(query.Text(1));
+            if (prefecture && city)
+                cities.push_back({*prefecture, *city, query.Text(2)});
+        }
+        return cities;
+    });
+}
+
 } // namespace quorrel

@@ -40,6 +40,16 @@ public:
     // Ascending; none when the name is unknown.
     std::vector<int> CityCodesWithin(std::string_view prefecture, std::string_view city);
 
+    // Every prefecture and every city of the tables (AreaKey, CityCode as a number, the name in
+    // UTF-8), in the tables' order; for reading addresses offline.
+    struct NamedCode {
+        int prefectureCode = 0;
+        int cityCode = 0; // 0 for a prefecture
+        std::string name;
+    };
+    std::vector<NamedCode> Prefectures();
+    std::vector<NamedCode> Cities();
+
     bool IsOpen() const;
 
 private:
