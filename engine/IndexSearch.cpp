@@ -1,35 +1,16 @@
 #include "engine/IndexSearch.h"
 
 #include "base/Cp932Text.h"
-#include "engine/AddressSplit.h"
-#include "engine/CompanyName.h"
 #include "engine/PageLines.h"
-#include "offline/CandidateMatch.h"
-#include "offline/CorpIndex.h"
-#include "offline/CorporateName.h"
-#include "offline/NameKey.h"
 #include "offline/NumberLookup.h"
-#include "refdb/AreaCityStore.h"
+#include "offline/PrefectureCoverage.h"
+#include "offline/RegisterSearch.h"
+
+#include <optional>
 
 namespace quorrel {
 
 namespace {
-
-// Where the row's address puts the corporation: the prefecture and city cut from the address as
-// the site search cuts them, and their codes.
-RowArea AreaOf(std::string_view address, AreaCityStore& store) {
-    const AddressParts parts = CutAddress(address, store);
-    RowArea area;
-    if (!parts.prefecture.empty())
-        area.prefectureCode = store.PrefectureCode(parts.prefecture);
-    // A known name narrows to every code it can stand for, not only the first the lookup gives: the
-    // register files a designated city's corporations under its wards, and two towns of one
-    // prefecture may share a name.
-    if (!parts.city.empty() && store.CityCode(parts.prefecture, parts.city))
-        area.cityCodes = store.CityCodesWithin(parts.prefecture, parts.city);
-    area.rowPref = cp932::ToUtf8(parts.prefecture);
-    return area;
-}
 
 // The prefectures of an index made from prefecture files, as a note says them: "東京都・大阪府".
 std::string CoveredPrefectures(const PrefectureCoverage& coverage) {
@@ -38,12 +19,12 @@ std::string CoveredPrefectures(const PrefectureCoverage& coverage) {
 
 // A row in a prefecture that the index was not made for: the register's answer is not known here,
 // so the row is not looked up (対象外) rather than said to have no match.
-std::optional<RowReport> OutsideTheIndex(const RowArea& area, const PrefectureCoverage& coverage) {
-    if (!area.prefectureCode || coverage.Covers(*area.prefectureCode))
+std::optional<RowReport> OutsideTheIndex(const AddressReading& address, const PrefectureCoverage& coverage) {
+    if (!address.prefectureCode || coverage.Covers(*address.prefectureCode))
         return std::nullopt;
     return RowReport{LookupState::NotLookedUp,
                      std::nullopt,
-                     cp932::FromUtf8("ローカルデータに" + PrefectureName(*area.prefectureCode) +
+                     cp932::FromUtf8("ローカルデータに" + PrefectureName(*address.prefectureCode) +
                                      "のデータがない（" + CoveredPrefectures(coverage) + "のみ）")};
 }
 
@@ -55,41 +36,32 @@ void NoteWhatTheIndexCovers(RowReport& report, const PrefectureCoverage& coverag
                                 cp932::FromUtf8("ローカルデータは" + CoveredPrefectures(coverage) + "のみ"));
 }
 
-// The corporations of this name key: those in the row's area whole, the others as the index files them.
-std::vector<Corporation> ByNameKey(CorpIndex& index, std::string_view key, const RowArea& area) {
-    std::vector<Corporation> found;
-    for (const auto& filed : index.ByCore(NameKeyHash(ParseCorporateName(key).core))) {
-        Corporation corporation;
-        corporation.number = filed.number;
-        corporation.prefectureCode = filed.prefectureCode;
-        corporation.cityCode = filed.cityCode;
-        corporation.hidden = filed.hidden;
-        if (!MayBeInArea(corporation, area)) {
-            found.push_back(std::move(corporation));
-            continue;
-        }
-        if (auto whole = index.ByNumber(filed.number); whole && NameKey(whole->name) == key)
-            found.push_back(std::move(*whole));
-    }
-    return found;
-}
-
 } // namespace
 
-RowReport SearchIndex(RowFields& row, AreaCityStore& store, CorpIndex& index) {
-    const RowArea area = AreaOf(row.RowAddress, store);
-    if (auto outside = OutsideTheIndex(area, index.Info().coverage))
+Municipalities LoadMunicipalities(AreaCityStore& store, CorpIndex& index) {
+    Municipalities municipalities;
+    for (const auto& prefecture : store.Prefectures())
+        municipalities.AddPrefecture(prefecture.prefectureCode, prefecture.name);
+    for (const auto& city : store.Cities())
+        municipalities.AddMunicipality(city.prefectureCode, city.cityCode, city.name);
+    for (const auto& city : index.Municipalities()) {
+        municipalities.AddPrefecture(city.prefectureCode, city.prefecture);
+        municipalities.AddMunicipality(city.prefectureCode, city.cityCode, city.name);
+    }
+    return municipalities;
+}
+
+RowReport SearchIndex(RowFields& row, const Municipalities& municipalities, CorpIndex& index) {
+    const AddressReading address = ReadAddress(cp932::ToUtf8(row.RowAddress), municipalities);
+    const PrefectureCoverage& coverage = index.Info().coverage;
+    if (auto outside = OutsideTheIndex(address, coverage))
         return *outside;
-    const std::string key = NameKey(cp932::ToUtf8(NormaliseCompanyName(row.RowName)));
-    if (key.empty())
-        return RowReport{LookupState::NotFound, 0, {}};
-    const auto sameName = ByNameKey(index, key, area);
-    SearchResult result = ChooseCandidate(sameName, area);
+    SearchResult result = Decide(GatherEvidence(cp932::ToUtf8(row.RowName), address, index));
     if (result.chosen) {
         row.RowCorpNo = FormatCorporateNumber(result.chosen->number);
         row.RowSourceUrl = DetailPageUrl(row.RowCorpNo);
-    } else if (result.report.state == LookupState::NotFound && !area.prefectureCode) {
-        NoteWhatTheIndexCovers(result.report, index.Info().coverage);
+    } else if (result.report.state == LookupState::NotFound && !address.prefectureCode) {
+        NoteWhatTheIndexCovers(result.report, coverage);
     }
     return result.report;
 }

@@ -308,7 +308,7 @@ TEST_F(CliOffline, RunWritesTheOutputAndAReportOfEveryRow) {
               "\"行\",\"状態\",\"法人番号\",\"候補数\",\"備考\"\r\n"
               "\"2\",\"一致\",\"" +
                   kAoba +
-                  "\",\"1\",\"\"\r\n"
+                  "\",\"1\",\"法人格の略記\"\r\n"
                   "\"3\",\"複数候補\",\"1111111111111\",\"2\",\"" +
                   kSakura2 + " " + kSakura1 +
                   "\"\r\n"

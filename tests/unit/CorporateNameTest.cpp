@@ -213,6 +213,29 @@ TEST(CorporateName, ToldApartByTheirForm) {
         EXPECT_EQ(after.position, After);
     }
 
+    // The changes of legal form the law provides for; nothing else.
+    const struct {
+        const char* name;
+        LegalForm former;
+        LegalForm present;
+        bool may;
+    } changes[] = {
+        {"LimitedBecameStock", LimitedCompany, StockCompany, true},
+        {"StockNeverBecameLimited", StockCompany, LimitedCompany, false},
+        {"PartnershipBecameStock", LimitedPartnershipCompany, StockCompany, true},
+        {"StockBecameLimitedLiability", StockCompany, LimitedLiabilityCompany, true},
+        {"GeneralBecamePublic", GeneralAssociation, PublicInterestAssociation, true},
+        {"PublicBecameGeneral", PublicInterestFoundation, GeneralFoundation, true},
+        {"AssociationIsNoFoundation", GeneralAssociation, GeneralFoundation, false},
+        {"CompanyIsNoAssociation", StockCompany, GeneralAssociation, false},
+        {"NoChange", StockCompany, StockCompany, false},
+        {"NoForm", None, StockCompany, false},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MayHaveBecome(c.former, c.present), c.may);
+    }
+
     EXPECT_EQ(LegalFormOfKind(301), StockCompany);
     EXPECT_EQ(LegalFormOfKind(302), LimitedCompany);
     EXPECT_EQ(LegalFormOfKind(303), GeneralPartnershipCompany);

@@ -5,7 +5,6 @@
 #include "base/Cp932Text.h"
 #include "engine/PageLines.h"
 #include "offline/BulkImport.h"
-#include "offline/CandidateMatch.h"
 #include "refdb/AreaCityStore.h"
 #include "tests/support/BulkFixture.h"
 #include "tests/support/SuiteSetUp.h"
@@ -45,6 +44,28 @@ const std::string kTomari = CorporateNumber("000000000115");
 const std::string kBuna1 = CorporateNumber("000000000116");
 const std::string kBuna2 = CorporateNumber("000000000117");
 const std::string kBunaClosed = CorporateNumber("000000000118");
+const std::string kTakedaOpen = CorporateNumber("000000000119");
+const std::string kTakedaClosed = CorporateNumber("000000000120");
+const std::string kEco = CorporateNumber("000000000121");
+const std::string kEcoHoldings = CorporateNumber("000000000122");
+const std::string kMinatoShokai = CorporateNumber("000000000123");
+const std::string kNaniwa = CorporateNumber("000000000124");
+const std::string kMinato1 = CorporateNumber("000000000125");
+const std::string kMinato2 = CorporateNumber("000000000126");
+const std::string kYamadaya = CorporateNumber("000000000127");
+const std::string kTakano = CorporateNumber("000000000128");
+const std::string kEcoPower = CorporateNumber("000000000129");
+const std::string kHibari = CorporateNumber("000000000130");
+const std::string kKasumi = CorporateNumber("000000000131");
+
+// The numbers as a note lists them: ascending, then why.
+std::string Listed(std::vector<std::string> numbers, const std::string& why = "") {
+    std::sort(numbers.begin(), numbers.end());
+    std::string note;
+    for (const auto& number : numbers)
+        note += (note.empty() ? "" : " ") + number;
+    return why.empty() ? note : note + "; " + why;
+}
 
 std::vector<BulkLine> Register() {
     std::vector<BulkLine> lines = {
@@ -130,7 +151,76 @@ std::vector<BulkLine> Register() {
          "101",
          "",
          "2021-06-30"},
+        // an open namesake elsewhere in the city, a closed one at the street a list gives
+        {0, kTakedaOpen, "01", "株式会社武田工務店", "東京都", "豊島区", "山手町１丁目１９－６", "13", "116"},
+        {0,
+         kTakedaClosed,
+         "21",
+         "株式会社武田工務店",
+         "東京都",
+         "豊島区",
+         "春日１丁目２４－２５",
+         "13",
+         "116",
+         "",
+         "2022-08-31"},
+        // a short name, and a longer one at another street of the city
+        {0, kEco, "01", "株式会社エコ", "東京都", "葛飾区", "立石２丁目１番１号", "13", "122"},
+        {0,
+         kEcoHoldings,
+         "01",
+         "株式会社エコホールディングス",
+         "東京都",
+         "葛飾区",
+         "大通１丁目３１－２８",
+         "13",
+         "122"},
+        {0,
+         kMinatoShokai,
+         "01",
+         "株式会社みなと商会",
+         "神奈川県",
+         "横浜市中区",
+         "本町１丁目１番１号",
+         "14",
+         "104"},
+        {0,
+         kNaniwa,
+         "01",
+         "株式会社なにわ商会",
+         "大阪府",
+         "大阪市生野区",
+         "港町１丁目１５－２５",
+         "27",
+         "116"},
+        // namesakes in one city
+        {0,
+         kMinato1,
+         "01",
+         "株式会社みなと運送",
+         "神奈川県",
+         "横浜市西区",
+         "北幸１丁目４番１号",
+         "14",
+         "103"},
+        {0,
+         kMinato2,
+         "01",
+         "株式会社みなと運送",
+         "神奈川県",
+         "横浜市西区",
+         "みなとみらい５丁目２番８号",
+         "14",
+         "103"},
+        {0, kYamadaya, "01", "株式会社山田屋", "東京都", "文京区", "本郷３丁目１番１号", "13", "105"},
+        {0, kTakano, "01", "株式会社髙野設計", "東京都", "千代田区", "神田神保町２丁目５番３号", "13", "101"},
+        {0, kEcoPower, "01", "株式会社エコ・パワー", "東京都", "港区", "芝５丁目１番１号", "13", "103"},
+        {0, kHibari, "01", "株式会社ひばり", "東京都", "西東京市", "田無町１丁目２番３号", "13", "229"},
+        // a municipality that the reference data does not know
+        {0, kKasumi, "01", "株式会社かすみ", "東京都", "架空市", "本町１丁目１番１号", "13", "999"},
     };
+    lines[0].furigana = "アオバショウジ";
+    lines[0].englishName = "Aoba Shoji Co., Ltd.";
     for (std::size_t i = 0; i < lines.size(); ++i)
         lines[i].sequence = static_cast<int>(i + 1);
     return lines;
@@ -144,9 +234,15 @@ protected:
             const auto bulk = *folder_ / "00_zenkoku_all_20261130.zip";
             test::WriteBulkZip(bulk, test::BulkText(Register()));
             ImportBulkFiles({bulk}, *folder_ / "qrl_corp.db", {}, {});
+            AreaCityStore store(QUORREL_TEST_REFDB);
+            CorpIndex index(*folder_ / "qrl_corp.db");
+            municipalities_ = std::make_unique<Municipalities>(LoadMunicipalities(store, index));
         });
     }
-    static void TearDownTestSuite() { folder_.reset(); }
+    static void TearDownTestSuite() {
+        folder_.reset();
+        municipalities_.reset();
+    }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(setUp_.Check());
@@ -156,11 +252,12 @@ protected:
     // One index for the whole suite.
     static test::SuiteSetUp setUp_;
     static std::unique_ptr<test::TemporaryFolder> folder_;
-    AreaCityStore store_{QUORREL_TEST_REFDB};
+    static std::unique_ptr<Municipalities> municipalities_;
     std::optional<CorpIndex> index_;
 };
 test::SuiteSetUp IndexSearch::setUp_;
 std::unique_ptr<test::TemporaryFolder> IndexSearch::folder_;
+std::unique_ptr<Municipalities> IndexSearch::municipalities_;
 
 TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
     // clang-format off
@@ -173,28 +270,29 @@ TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
         int candidates;
         std::string note;
     } cases[] = {
-        {"AbbreviatedForm", "（株）あおば商事", "東京都千代田区丸の内1-1", LookupState::Match, kAoba, 1, ""},
+        {"AbbreviatedForm", "（株）あおば商事", "東京都千代田区丸の内1-1", LookupState::Match, kAoba, 1, "法人格の略記"},
         {"SpaceAndPostalCode", "株式会社 あおば商事", "〒100-0005 東京都千代田区丸の内", LookupState::Match, kAoba, 1, ""},
         // width, case and spaces do not matter
         {"LowerCaseName", "abc trading株式会社", "北海道札幌市中央区北1条西2", LookupState::Match, kAbc, 1, ""},
-        {"FullWidthName", "ＡＢＣ ＴＲＡＤＩＮＧ（株）", "北海道札幌市中央区", LookupState::Match, kAbc, 1, ""},
+        {"FullWidthName", "ＡＢＣ ＴＲＡＤＩＮＧ（株）", "北海道札幌市中央区", LookupState::Match, kAbc, 1, "法人格の略記"},
         // a designated city named as a whole takes in its wards
         {"DesignatedCityTakesItsWards", "ABC TRADING株式会社", "北海道札幌市北一条西2丁目", LookupState::Match, kAbc, 1, ""},
         // another ward, prefecture or city is another corporation
         {"AnotherWard", "ABC TRADING株式会社", "北海道札幌市北区北十条", LookupState::NotFound, "", 0, "同名 1件は所在地が異なる"},
         {"AnotherPrefecture", "株式会社あおば商事", "大阪府大阪市北区", LookupState::NotFound, "", 0, "同名 1件は所在地が異なる"},
         {"AnotherCity", "株式会社あおば商事", "東京都港区芝公園", LookupState::NotFound, "", 0, "同名 1件は所在地が異なる"},
-        // no address that narrows: any prefecture and city
-        {"AddressThatDoesNotNarrow", "株式会社あおば商事", "丸の内１丁目", LookupState::Match, kAoba, 1, ""},
+        // an address given but not read never widens a fill
+        {"AddressNotUnderstood", "株式会社あおば商事", "丸の内１丁目", LookupState::NotFound, "", 0,
+         "住所の都道府県・市区町村を読み取れない"},
         {"SeveralNamesakes", "さくら物産株式会社", "大阪府大阪市北区梅田", LookupState::Several, "", 2,
-         kSakura2 + " " + kSakura1},
+         Listed({kSakura1, kSakura2})},
         {"ClosedCorporation", "かえで合資会社", "京都府京都市北区紫野", LookupState::MatchClosed, kKaedeClosed, 1,
          "閉鎖 2020-03-31 承継 " + kKaedeNew},
         // one open corporation wins over closed namesakes
         {"OpenWinsOverClosed", "かえで株式会社", "京都府京都市北区", LookupState::Match, kKaedeNew, 2, ""},
-        {"TwoClosedNamesakes", "いちょう有限会社", "福岡県福岡市中央区天神", LookupState::Several, "", 2, kIcho2 + " " + kIcho1},
+        {"TwoClosedNamesakes", "いちょう有限会社", "福岡県福岡市中央区天神", LookupState::Several, "", 2, Listed({kIcho1, kIcho2})},
         {"TwoOpenNamesakesAndAClosedOne", "ぶな工業株式会社", "宮城県仙台市青葉区", LookupState::Several, "", 3,
-         kBunaClosed + " " + kBuna2 + " " + kBuna1},
+         Listed({kBuna1, kBuna2, kBunaClosed})},
         {"HiddenCorporation", "もみじ商店株式会社", "東京都港区芝公園", LookupState::NotFound, "", 0, "同名 1件は検索対象外（非表示）"},
         {"NamesakeInYokohama", "つばき株式会社", "神奈川県横浜市西区", LookupState::Match, kTsubakiYokohama, 1, ""},
         {"NamesakeInYokohamaWithoutPrefecture", "つばき株式会社", "横浜市西区みなとみらい", LookupState::Match,
@@ -203,6 +301,44 @@ TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
         {"NamesakesElsewhere", "つばき株式会社", "東京都千代田区", LookupState::NotFound, "", 0, "同名 2件は所在地が異なる"},
         {"UnknownName", "存在しない株式会社", "東京都千代田区", LookupState::NotFound, "", 0, ""},
         {"VillageOfTwoCodes", "とまり漁業株式会社", "北海道泊村大字", LookupState::Match, kTomari, 1, ""},
+        // The three ways a wrong number was written: a closed namesake at the row's street, a name that
+        // is another's at the row's street shortened, a postal code without 〒.
+        {"ClosedNamesakeAtTheStreet", "株式会社武田工務店", "東京都豊島区春日1丁目24-25", LookupState::MatchClosed,
+         kTakedaClosed, 2, "閉鎖 2022-08-31; 番地で特定"},
+        {"OpenNamesakeAtItsStreet", "株式会社武田工務店", "東京都豊島区山手町一丁目19番地6", LookupState::Match, kTakedaOpen, 2,
+         "番地で特定"},
+        {"NamesakesWithoutAStreet", "株式会社武田工務店", "東京都豊島区", LookupState::Match, kTakedaOpen, 2, ""},
+        {"ShortenedNameOfAnotherAtTheStreet", "株式会社エコ", "東京都葛飾区大通１丁目３１－２８", LookupState::Several, "", 2,
+         Listed({kEco, kEcoHoldings}, "名称と番地が別の法人を指す")},
+        {"ShortNameAtItsStreet", "株式会社エコ", "東京都葛飾区立石2-1-1", LookupState::Match, kEco, 1, ""},
+        {"PostalCodeWithoutItsMark", "株式会社なにわ商会", "575-7169 大阪府大阪市生野区港町1-15-25", LookupState::Match, kNaniwa,
+         1, ""},
+        {"PostalCodeNamesakeElsewhere", "株式会社みなと商会", "575-7169 大阪府大阪市生野区港町1-15-25", LookupState::NotFound, "",
+         0, "同名 1件は所在地が異なる"},
+        // The street tells namesakes apart.
+        {"NamesakesToldApartByTheStreet", "株式会社みなと運送", "神奈川県横浜市西区北幸1丁目4番1号 ○○ビル3F", LookupState::Match,
+         kMinato1, 2, "番地で特定"},
+        {"NamesakesAtNoStreetGiven", "株式会社みなと運送", "横浜市西区", LookupState::Several, "", 2,
+         Listed({kMinato1, kMinato2})},
+        // A list that still writes the former legal form, at the corporation's street only.
+        {"FormerFormAtTheStreet", "有限会社山田屋", "東京都文京区本郷3-1-1", LookupState::Match, kYamadaya, 1,
+         "旧法人格、番地で特定"},
+        {"FormerFormElsewhere", "有限会社山田屋", "東京都文京区本郷4-1-1", LookupState::NotFound, "", 0,
+         "法人格が異なる同名 1件は番地で特定できない"},
+        // How lists write names.
+        {"FormLeftOut", "あおば商事", "東京都千代田区丸の内1-1-1", LookupState::Match, kAoba, 1, "法人格なし"},
+        {"FormOnTheOtherSide", "あおば商事株式会社", "東京都千代田区", LookupState::Match, kAoba, 1, "法人格の位置"},
+        {"BranchAfterTheName", "株式会社あおば商事 東京支店", "東京都千代田区丸の内1-1-1", LookupState::Match, kAoba, 1,
+         "支店名等を除外"},
+        {"VariantKanji", "株式会社高野設計", "東京都千代田区神田神保町2-5-3", LookupState::Match, kTakano, 1, "異体字"},
+        {"Marks", "エコパワ－(株)", "東京都港区芝5-1-1", LookupState::Match, kEcoPower, 1,
+         "法人格の略記、法人格の位置、表記ゆれ"},
+        {"EnglishName", "AOBA SHOJI CO.,LTD.", "東京都千代田区丸の内1-1-1", LookupState::Match, kAoba, 1, "英語表記"},
+        {"KanaName", "ｶ)ｱｵﾊﾞｼﾖｳｼﾞ", "東京都千代田区丸の内1-1-1", LookupState::Match, kAoba, 1, "フリガナ"},
+        {"KanaNameOfAnotherForm", "ﾕ)ｱｵﾊﾞｼﾖｳｼﾞ", "東京都千代田区丸の内1-1-1", LookupState::NotFound, "", 0, ""},
+        // How lists write addresses.
+        {"FormerMunicipality", "株式会社ひばり", "東京都田無市田無町1-2-3", LookupState::Match, kHibari, 1, "旧市町村名"},
+        {"MunicipalityOfTheRegister", "株式会社かすみ", "東京都架空市本町1-1-1", LookupState::Match, kKasumi, 1, ""},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -210,7 +346,7 @@ TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
         RowFields row;
         row.RowName = Sj(c.name);
         row.RowAddress = Sj(c.address);
-        const RowReport report = SearchIndex(row, store_, *index_);
+        const RowReport report = SearchIndex(row, *municipalities_, *index_);
         EXPECT_EQ(report.state, c.state);
         EXPECT_EQ(report.candidates, c.candidates);
         EXPECT_EQ(cp932::ToUtf8(report.note), c.note);
@@ -272,6 +408,7 @@ TEST(IndexSearchCoverage, RowsOutsideThePrefecturesOfTheIndexAreNotLookedUp) {
     ImportBulkFiles({tokyo, hokkaido}, folder / "qrl_corp.db", {}, {});
     AreaCityStore store(QUORREL_TEST_REFDB);
     CorpIndex index(folder / "qrl_corp.db");
+    const Municipalities municipalities = LoadMunicipalities(store, index);
     const std::string lacking = "ローカルデータに大阪府のデータがない（北海道・東京都のみ）";
 
     // clang-format off
@@ -289,7 +426,8 @@ TEST(IndexSearchCoverage, RowsOutsideThePrefecturesOfTheIndexAreNotLookedUp) {
         {"OtherPrefectureUnknownName", "存在しない株式会社", "大阪府大阪市北区", LookupState::NotLookedUp, "", std::nullopt, lacking},
         {"CityOfAnotherPrefecture", "つばき株式会社", "横浜市西区みなとみらい", LookupState::NotLookedUp, "", std::nullopt,
          "ローカルデータに神奈川県のデータがない（北海道・東京都のみ）"},
-        {"NoPrefecture", "存在しない株式会社", "丸の内１丁目", LookupState::NotFound, "", 0, "ローカルデータは北海道・東京都のみ"},
+        {"NoPrefecture", "存在しない株式会社", "丸の内１丁目", LookupState::NotFound, "", 0,
+         "住所の都道府県・市区町村を読み取れない; ローカルデータは北海道・東京都のみ"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -297,7 +435,7 @@ TEST(IndexSearchCoverage, RowsOutsideThePrefecturesOfTheIndexAreNotLookedUp) {
         RowFields row;
         row.RowName = Sj(c.name);
         row.RowAddress = Sj(c.address);
-        const RowReport report = SearchIndex(row, store, index);
+        const RowReport report = SearchIndex(row, municipalities, index);
         EXPECT_EQ(report.state, c.state);
         EXPECT_EQ(report.candidates, c.candidates);
         EXPECT_EQ(cp932::ToUtf8(report.note), c.note);
@@ -311,51 +449,6 @@ TEST(IndexSearchCoverage, RowsOutsideThePrefecturesOfTheIndexAreNotLookedUp) {
     RowFields known;
     known.RowCorpNo = kAbc;
     EXPECT_EQ(FetchFromIndex(known, index).note, "");
-}
-
-TEST(CandidateMatch, RowPrefectureMustBeInTheAddress) {
-    Corporation tokyo;
-    tokyo.number = 7000012050002;
-    tokyo.address = "東京都千代田区丸の内";
-    tokyo.prefectureCode = 13;
-    tokyo.cityCode = 101;
-    Corporation abroad = tokyo;
-    abroad.number = 6000012050003;
-    abroad.address.clear();
-    abroad.outside = "東京都という名の外国の町";
-    abroad.prefectureCode.reset();
-    abroad.cityCode.reset();
-
-    const struct {
-        const char* name;
-        RowArea area;
-        LookupState state;
-    } cases[] = {
-        {"SameCity", {13, {101}, "東京都"}, LookupState::Match},
-        {"ForeignAddressIsNoPrefecture",
-         {std::nullopt, {}, "東京都"},
-         LookupState::Match}, // the foreign address is no address in Japan
-        {"OtherPrefecture", {std::nullopt, {}, "大阪府"}, LookupState::NotFound},
-        {"NoArea", {std::nullopt, {}, ""}, LookupState::Several},
-        {"SamePrefectureAnyCity", {13, {}, ""}, LookupState::Match},
-        {"OtherCity", {std::nullopt, {102}, ""}, LookupState::NotFound},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ChooseCandidate({tokyo, abroad}, c.area).report.state, c.state) << c.area.rowPref;
-    }
-}
-
-TEST(CandidateMatch, ListsAtMostTenCandidatesInAscendingOrder) {
-    std::vector<Corporation> namesakes(12);
-    for (std::size_t i = 0; i < namesakes.size(); ++i)
-        namesakes[i].number = 9000000000100 - static_cast<std::int64_t>(i);
-    const SearchResult result = ChooseCandidate(namesakes, {});
-    EXPECT_EQ(result.report.state, LookupState::Several);
-    EXPECT_EQ(result.report.candidates, 12);
-    EXPECT_EQ(result.report.note.substr(0, 27), "9000000000089 9000000000090");
-    EXPECT_EQ(std::count(result.report.note.begin(), result.report.note.end(), ' '), 9);
-    EXPECT_FALSE(result.chosen);
 }
 
 } // namespace
