@@ -77,10 +77,23 @@ std::optional<Candidate> ByName(const CorporateName& row, std::string_view rowTe
     return candidate;
 }
 
+// Whether an English name ends in "corporation": its form may then be a company's ("Heart Medical
+// Corporation" is 株式会社ハートメディカル as well as 医療法人ハート).
+bool EndsInCorporation(std::string_view name) {
+    std::string folded;
+    FoldName(name, folded);
+    while (!folded.empty() && (folded.back() == '.' || folded.back() == ' '))
+        folded.pop_back();
+    return folded.ends_with("corporation");
+}
+
 // A corporation found by its reading or English name; nothing when the row's legal form rules it out.
-std::optional<Candidate> ByOtherName(const CorporateName& row, const Corporation& corporation, bool reading) {
+// companyForm: the row's form may also be read as a company's.
+std::optional<Candidate> ByOtherName(const CorporateName& row, const Corporation& corporation, bool reading,
+                                     bool companyForm = false) {
     const LegalForm registered = ParseCorporateName(corporation.name).form;
-    if (row.form != None && !FormsAgree(row.form, registered))
+    if (row.form != None && !FormsAgree(row.form, registered) &&
+        !(companyForm && FormsAgree(AnyCompany, registered)))
         return std::nullopt;
     Candidate candidate;
     candidate.corporation = corporation;
@@ -242,9 +255,10 @@ RowEvidence GatherEvidence(std::string_view name, const AddressReading& address,
             });
     } else if (script == NameScript::Latin) {
         const CorporateName english = ParseEnglishName(name);
+        const bool companyForm = EndsInCorporation(name);
         if (!english.core.empty())
             gatherer.Visit(index.ByEnglish(NameKeyHash(english.core)), [&](const Corporation& corporation) {
-                return ByOtherName(english, corporation, false);
+                return ByOtherName(english, corporation, false, companyForm);
             });
     }
     return gatherer.Evidence();

@@ -57,6 +57,7 @@ const std::string kTakano = CorporateNumber("000000000128");
 const std::string kEcoPower = CorporateNumber("000000000129");
 const std::string kHibari = CorporateNumber("000000000130");
 const std::string kKasumi = CorporateNumber("000000000131");
+const std::string kHeart = CorporateNumber("000000000132");
 
 // The numbers as a note lists them: ascending, then why.
 std::string Listed(std::vector<std::string> numbers, const std::string& why = "") {
@@ -218,7 +219,9 @@ std::vector<BulkLine> Register() {
         {0, kHibari, "01", "株式会社ひばり", "東京都", "西東京市", "田無町１丁目２番３号", "13", "229"},
         // a municipality that the reference data does not know
         {0, kKasumi, "01", "株式会社かすみ", "東京都", "架空市", "本町１丁目１番１号", "13", "999"},
+        {0, kHeart, "01", "株式会社ハートメディカル", "東京都", "港区", "芝６丁目１番１号", "13", "103"},
     };
+    lines.back().englishName = "Heart Medical Corporation";
     lines[0].furigana = "アオバショウジ";
     lines[0].englishName = "Aoba Shoji Co., Ltd.";
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -334,6 +337,9 @@ TEST_F(IndexSearch, SearchedRowsFollowTheMatchingRules) {
         {"Marks", "エコパワ－(株)", "東京都港区芝5-1-1", LookupState::Match, kEcoPower, 1,
          "法人格の略記、法人格の位置、表記ゆれ"},
         {"EnglishName", "AOBA SHOJI CO.,LTD.", "東京都千代田区丸の内1-1-1", LookupState::Match, kAoba, 1, "英語表記"},
+        {"EnglishNameOfAnotherForm", "AOBA SHOJI LLC", "東京都千代田区丸の内1-1-1", LookupState::NotFound, "", 0, ""},
+        {"EnglishFormThatMayBeAName", "HEART MEDICAL CORPORATION", "東京都港区芝6-1-1", LookupState::Match, kHeart, 1,
+         "英語表記"},
         {"KanaName", "ｶ)ｱｵﾊﾞｼﾖｳｼﾞ", "東京都千代田区丸の内1-1-1", LookupState::Match, kAoba, 1, "フリガナ"},
         {"KanaNameOfAnotherForm", "ﾕ)ｱｵﾊﾞｼﾖｳｼﾞ", "東京都千代田区丸の内1-1-1", LookupState::NotFound, "", 0, ""},
         // How lists write addresses.
