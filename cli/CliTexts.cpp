@@ -78,18 +78,25 @@ city; a row with only a corporate number is completed from that number's change-
 Online the report tells what can be known: 一致 or 該当なし (note 応答なし when the site gave no
 answer), 番号一致 or 番号なし; the number of candidates stays empty.
 
-Offline (--offline) a searched row is matched against the index: a corporation is a candidate when
-its name equals the row's company name (legal forms written out, as for the site) once both are
-NFKC-normalised, case-folded and freed of every space (ＡＢＣ = ABC = abc, ｶｸｳ = カクウ), it is not
-hidden from the site's search, its prefecture and city codes equal those of the row's address where
-the address gives them (a designated city named as a whole, such as 札幌市, takes in its wards), and
-its address holds the address's prefecture name. One open candidate is taken (一致); with none open,
-a single closed one is taken (一致（閉鎖）, the note gives the close date and the successor); with
-several, none is taken (複数候補, the note lists up to 10 numbers); with none the row keeps its
-values (該当なし, the note tells of namesakes elsewhere or hidden). A number row gets the registered
-name and address (prefecture + city + street, or the address abroad), "?" for a character cp932
-lacks; a number that is not 13 digits or whose check digit is wrong is not looked up (番号なし,
-the note says why). The source URL is the number's page on the site, as online.
+Offline (--offline) a searched row is matched against the index. Its address is read for the
+prefecture and municipality (a leading postal code, with or without 〒, is passed over; a
+municipality merged since narrows to its prefecture); an address that cannot be read fills nothing
+(該当なし). The candidates are the corporations in that area, not hidden from the site's search,
+whose name is the row's once the legal form (abbreviated, on the other side, left out), width,
+spacing, dashes and dots and variant kanji are seen through, or once a branch, department or
+honorific after the name is set aside; a row in Latin letters is also compared with the English
+names, a row in kana with the readings; a former legal form (有限会社 for a 株式会社) counts only at
+the row's street. The street (up to the block: 丁目 and 番) picks among them: a candidate at the
+row's street is taken, open or closed, when no other of its name stands there; where the name
+points at one corporation and the street at another, none is. Without the street's help the
+closest name is taken when one open corporation has it (一致), or one closed one and no open one
+(一致（閉鎖）, the note gives the close date and the successor). Otherwise none is taken (複数候補,
+the note lists up to 10 numbers, or 該当なし, the note tells of namesakes elsewhere or hidden). The
+note of a filled row names every looser rule it took: 法人格の略記, 法人格の位置, 法人格なし,
+支店名等を除外, 異体字, 表記ゆれ, 英語表記, フリガナ, 旧法人格, 番地で特定, 旧市町村名. A number row gets
+the registered name and address (prefecture + city + street, or the address abroad), "?" for a
+character cp932 lacks; a number that is not 13 digits or whose check digit is wrong is not looked up
+(番号なし, the note says why). The source URL is the number's page on the site, as online.
 
 Before the run the same checks as the window's start button are made:
   - with --number-col, one of the list's first lines (the eight the window previews) must hold a
