@@ -301,8 +301,9 @@ public:
             if (row.removal)
                 writer.Remove(row.corporation.number);
             else if (row.current)
-                writer.Put(row.corporation);
+                writer.Put(std::move(row.corporation));
         });
+        writer.Finish();
         info.sources.push_back({file.path.filename().string(), BulkKind::Full, file.name.date, rows});
     }
 

@@ -11,6 +11,9 @@ namespace {
 // Raised whenever the layout changes, so that an older file is refused instead of misread.
 constexpr const char* kFormat = "3";
 
+// Corporations whose keys the writer's second thread computes at a time.
+constexpr std::size_t kKeyedBatch = 4096;
+
 constexpr const char* kColumns =
     "number, name, address, city_at, street_at, outside, pref_code, city_code, close_date, successor, hidden";
 
@@ -324,8 +327,49 @@ IndexWriter::IndexWriter(IndexDatabase& database)
       municipality_(database.Prepare("INSERT OR IGNORE INTO municipality (pref_code, city_code, prefecture, "
                                      "name) VALUES (?, ?, ?, ?)")) {}
 
-void IndexWriter::Put(const Corporation& corporation) {
-    BindCorporation(put_, 1, corporation, KeysOf(corporation));
+IndexWriter::~IndexWriter() {
+    if (keying_.valid())
+        keying_.wait();
+}
+
+void IndexWriter::Put(Corporation corporation) {
+    batch_.push_back(std::move(corporation));
+    if (batch_.size() < kKeyedBatch)
+        return;
+    StoreKeyed();
+    keying_ = std::async(std::launch::async, [batch = std::move(batch_)]() mutable {
+        std::vector<Keyed> keyed;
+        keyed.reserve(batch.size());
+        for (auto& corporation : batch) {
+            const SearchKeys keys = KeysOf(corporation);
+            keyed.push_back({std::move(corporation), keys});
+        }
+        return keyed;
+    });
+    batch_.clear();
+}
+
+void IndexWriter::Remove(std::int64_t number) {
+    Finish();
+    remove_.Bind(1, number).Run();
+}
+
+void IndexWriter::Finish() {
+    StoreKeyed();
+    for (const auto& corporation : batch_)
+        Store(corporation, KeysOf(corporation));
+    batch_.clear();
+}
+
+void IndexWriter::StoreKeyed() {
+    if (!keying_.valid())
+        return;
+    for (const auto& [corporation, keys] : keying_.get())
+        Store(corporation, keys);
+}
+
+void IndexWriter::Store(const Corporation& corporation, const SearchKeys& keys) {
+    BindCorporation(put_, 1, corporation, keys);
     put_.Run();
     NoteMunicipality(corporation);
 }
@@ -353,10 +397,6 @@ void IndexWriter::NoteMunicipality(const Corporation& corporation) {
         .Bind(3, address.substr(0, corporation.cityStart))
         .Bind(4, name)
         .Run();
-}
-
-void IndexWriter::Remove(std::int64_t number) {
-    remove_.Bind(1, number).Run();
 }
 
 namespace {

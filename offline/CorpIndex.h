@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,20 +115,37 @@ private:
 };
 
 // Puts and removes corporations, with their search keys and the names of their municipalities; used
-// by the import.
+// by the import. The keys of the corporations put are computed on a second thread, a batch at a
+// time, while the next batch is read; Finish stores what is still pending, and must be called before
+// the import's transaction is committed (a writer destroyed without it, as in an import that failed,
+// drops the pending corporations). Puts and removes keep their order.
 class IndexWriter {
 public:
     explicit IndexWriter(IndexDatabase& database);
-    void Put(const Corporation& corporation); // inserts, or replaces the number's row
+    ~IndexWriter();
+    IndexWriter(const IndexWriter&) = delete;
+    IndexWriter& operator=(const IndexWriter&) = delete;
+
+    void Put(Corporation corporation); // inserts, or replaces the number's row
     void Remove(std::int64_t number);
+    void Finish();
 
 private:
+    struct Keyed {
+        Corporation corporation;
+        SearchKeys keys;
+    };
+    // Stores the batch whose keys are being computed, once they are.
+    void StoreKeyed();
+    void Store(const Corporation& corporation, const SearchKeys& keys);
     // Records the municipality's name the first time this writer sees it.
     void NoteMunicipality(const Corporation& corporation);
 
     SqliteStatement put_;
     SqliteStatement remove_;
     SqliteStatement municipality_;
+    std::vector<Corporation> batch_;
+    std::future<std::vector<Keyed>> keying_;
     // The names seen, by prefecture code * 1000 + city code (both as the register writes them: two and
     // three digits).
     std::vector<std::vector<std::string>> municipalities_;

@@ -263,6 +263,27 @@ TEST_F(BulkImport, KeepsTheSearchKeysAndTheRegistersMunicipalities) {
     }));
 }
 
+// A register of several of the writer's batches: every corporation in, with its keys, and a later
+// line of a number (a withdrawal, a second line) after the earlier one.
+TEST_F(BulkImport, ALargeRegisterKeepsTheOrderOfItsLines) {
+    auto lines = test::Corporations(10000, 1);
+    const std::string withdrawn = lines[5000].number;
+    const std::string renamed = lines[100].number;
+    lines.push_back({10001, withdrawn, "99"});
+    lines.push_back(
+        {10002, renamed, "11", "株式会社改名商事", "東京都", "千代田区", "丸の内１丁目１番", "13", "101"});
+    EXPECT_EQ(Import({Zip("00_zenkoku_all_20261130.zip", lines)}).corporations, 9999);
+    CorpIndex index(index_);
+    EXPECT_FALSE(index.ByNumber(std::stoll(withdrawn)));
+    EXPECT_EQ(index.ByNumber(std::stoll(renamed))->name, "株式会社改名商事");
+    EXPECT_EQ(Named(index, "株式会社改名商事"), std::vector<std::int64_t>{std::stoll(renamed)});
+    EXPECT_TRUE(Named(index, "株式会社テスト商事100").empty());
+    EXPECT_EQ(Named(index, "株式会社テスト商事9999"),
+              std::vector<std::int64_t>{std::stoll(lines[9999].number)});
+    EXPECT_EQ(AtBlock(index, 13, "丸の内1丁目9998番").size(), 1u);
+    EXPECT_EQ(index.Municipalities().size(), 1u);
+}
+
 // An index in the layout of an older version is refused with what to do about it.
 TEST_F(BulkImport, AnIndexOfAnOlderLayoutIsRefused) {
     fs::create_directories(index_.parent_path());
