@@ -109,17 +109,16 @@ void CreateIndexTables(IndexDatabase& database) {
 }
 
 void CreateSearchIndexes(IndexDatabase& database) {
-    // With the codes and the hidden flag in each index, a search reads whole rows only for the
-    // corporations in the row's prefecture and city. Most corporations have no reading or English
-    // name, and a few no street: those indexes hold only the rows that have the key.
+    // Every row is searched by the core of its name: with the codes and the hidden flag in that
+    // index, a search reads whole rows only for the corporations in the row's prefecture and city.
+    // The other keys are asked for far less often; their indexes hold the key alone (which keeps the
+    // import quick), and only the rows that have one: most corporations have no reading or English
+    // name, and a few no street.
     database.Execute(
         "CREATE INDEX corporation_by_core ON corporation (core_hash, pref_code, city_code, hidden);"
-        "CREATE INDEX corporation_by_kana ON corporation (kana_hash, pref_code, city_code, hidden) "
-        "WHERE kana_hash IS NOT NULL;"
-        "CREATE INDEX corporation_by_english ON corporation (english_hash, pref_code, city_code, hidden) "
-        "WHERE english_hash IS NOT NULL;"
-        "CREATE INDEX corporation_by_block ON corporation (block_key, pref_code, city_code, hidden) "
-        "WHERE block_key IS NOT NULL;");
+        "CREATE INDEX corporation_by_kana ON corporation (kana_hash) WHERE kana_hash IS NOT NULL;"
+        "CREATE INDEX corporation_by_english ON corporation (english_hash) WHERE english_hash IS NOT NULL;"
+        "CREATE INDEX corporation_by_block ON corporation (block_key) WHERE block_key IS NOT NULL;");
 }
 
 IndexInfo ReadIndexInfo(IndexDatabase& database) {
