@@ -412,7 +412,7 @@ IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Impor
                 throw ImportFailed("The full files hold no corporation; an empty index would find nothing.",
                                    ProblemOf(ImportProblem::NoCorporations, {}));
             importer.Report(ImportProgress::Step::Indexing);
-            CreateSearchIndexes(database);
+            IndexTheCorporations(database);
             if (!plan.diffs.empty()) {
                 SqliteTransaction transaction(database);
                 for (const auto& diff : plan.diffs)

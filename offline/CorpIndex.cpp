@@ -11,6 +11,10 @@ namespace {
 // Raised whenever the layout changes, so that an older file is refused instead of misread.
 constexpr const char* kFormat = "3";
 
+// A withdrawal in a full file: the number, and the last row put before it.
+constexpr const char* kWithdrawn =
+    "CREATE TEMP TABLE IF NOT EXISTS withdrawn (number INTEGER NOT NULL, last_row INTEGER NOT NULL)";
+
 // Corporations whose keys the writer's second thread computes at a time.
 constexpr std::size_t kKeyedBatch = 4096;
 
@@ -49,8 +53,7 @@ std::optional<std::int64_t> Code(const std::optional<int>& code) {
 
 // The statement of a search index: the key's rows, as the index holds them.
 std::string FiledBy(const char* condition) {
-    return std::string("SELECT number, pref_code, city_code, hidden FROM corporation WHERE ") + condition +
-           " ORDER BY number";
+    return std::string("SELECT rowid, pref_code, city_code, hidden FROM corporation WHERE ") + condition;
 }
 
 std::string Meta(IndexDatabase& database, const char* key) {
@@ -96,7 +99,7 @@ void CreateIndexTables(IndexDatabase& database) {
     // The keys come last: a corporation's row is read whole only for the few a search finds.
     database.Execute(
         "CREATE TABLE corporation ("
-        "number INTEGER PRIMARY KEY, name TEXT NOT NULL, address TEXT NOT NULL, "
+        "number INTEGER NOT NULL, name TEXT NOT NULL, address TEXT NOT NULL, "
         "city_at INTEGER NOT NULL, street_at INTEGER NOT NULL, outside TEXT, pref_code INTEGER, "
         "city_code INTEGER, close_date TEXT, successor INTEGER, hidden INTEGER NOT NULL, "
         "core_hash INTEGER NOT NULL, kana_hash INTEGER, english_hash INTEGER, block_key INTEGER);"
@@ -108,7 +111,18 @@ void CreateIndexTables(IndexDatabase& database) {
         "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;");
 }
 
-void CreateSearchIndexes(IndexDatabase& database) {
+void IndexTheCorporations(IndexDatabase& database) {
+    // The full files' withdrawals take out the lines of their number before them, and of a number's
+    // lines the last one stays; both are rare, and found through the index on the number.
+    database.Execute("CREATE INDEX corporation_by_number ON corporation (number);");
+    database.Execute(kWithdrawn);
+    database.Execute(
+        "DELETE FROM corporation WHERE rowid IN (SELECT c.rowid FROM temp.withdrawn w JOIN corporation c "
+        "ON c.number = w.number AND c.rowid <= w.last_row);"
+        "DROP TABLE temp.withdrawn;"
+        "DELETE FROM corporation WHERE rowid IN (SELECT c.rowid FROM (SELECT number, max(rowid) AS last "
+        "FROM corporation GROUP BY number HAVING count(*) > 1) d JOIN corporation c ON c.number = d.number "
+        "AND c.rowid < d.last);");
     // Every row is searched by the core of its name: with the codes and the hidden flag in that
     // index, a search reads whole rows only for the corporations in the row's prefecture and city.
     // The other keys are asked for far less often; their indexes hold the key alone (which keeps the
@@ -215,6 +229,8 @@ CorpIndex::CorpIndex(const std::filesystem::path& file)
     : database_(OpenForReading(file)), info_(ReadIndexInfo(database_)),
       byNumber_(database_.Prepare(
           (std::string("SELECT ") + kColumns + " FROM corporation WHERE number = ?").c_str())),
+      byRow_(database_.Prepare(
+          (std::string("SELECT ") + kColumns + " FROM corporation WHERE rowid = ?").c_str())),
       byCore_(database_.Prepare(FiledBy("core_hash = ?"))),
       byKana_(database_.Prepare(FiledBy("kana_hash = ? AND kana_hash IS NOT NULL"))),
       byEnglish_(database_.Prepare(FiledBy("english_hash = ? AND english_hash IS NOT NULL"))),
@@ -235,11 +251,20 @@ std::optional<Corporation> CorpIndex::ByNumber(std::int64_t number) {
     return found;
 }
 
+std::optional<Corporation> CorpIndex::ByRow(std::int64_t row) {
+    byRow_.Bind(1, row);
+    std::optional<Corporation> found;
+    if (byRow_.Step())
+        found = ReadCorporation(byRow_);
+    byRow_.Reset();
+    return found;
+}
+
 std::vector<CorpIndex::Filed> CorpIndex::Read(SqliteStatement& statement) {
     std::vector<Filed> filed;
     while (statement.Step()) {
         Filed corporation;
-        corporation.number = statement.Integer(0);
+        corporation.row = statement.Integer(0);
         if (!statement.IsNull(1))
             corporation.prefectureCode = static_cast<int>(statement.Integer(1));
         if (!statement.IsNull(2))
@@ -319,10 +344,19 @@ std::string Parameters(int count) {
 
 } // namespace
 
+namespace {
+
+SqliteStatement PrepareWithdrawal(IndexDatabase& database) {
+    database.Execute(kWithdrawn);
+    return database.Prepare("INSERT INTO temp.withdrawn SELECT ?, coalesce(max(rowid), 0) FROM corporation");
+}
+
+} // namespace
+
 IndexWriter::IndexWriter(IndexDatabase& database)
-    : put_(database.Prepare(std::string("INSERT OR REPLACE INTO corporation (") + kStoredColumns +
-                            ") VALUES (" + Parameters(kStoredCount) + ")")),
-      remove_(database.Prepare("DELETE FROM corporation WHERE number = ?")),
+    : put_(database.Prepare(std::string("INSERT INTO corporation (") + kStoredColumns + ") VALUES (" +
+                            Parameters(kStoredCount) + ")")),
+      withdraw_(PrepareWithdrawal(database)),
       municipality_(database.Prepare("INSERT OR IGNORE INTO municipality (pref_code, city_code, prefecture, "
                                      "name) VALUES (?, ?, ?, ?)")) {}
 
@@ -350,7 +384,7 @@ void IndexWriter::Put(Corporation corporation) {
 
 void IndexWriter::Remove(std::int64_t number) {
     Finish();
-    remove_.Bind(1, number).Run();
+    withdraw_.Bind(1, number).Run();
 }
 
 void IndexWriter::Finish() {
@@ -444,9 +478,8 @@ void DiffStage::Apply() {
     // The municipality's names are the address's bytes before the city and before the street (the
     // offsets count bytes: the text is cut as a blob).
     database_.Execute(
-        (std::string("DELETE FROM main.corporation WHERE number IN "
-                     "(SELECT number FROM temp.diff_line WHERE removal = 1);"
-                     "INSERT OR REPLACE INTO main.corporation (") +
+        (std::string("DELETE FROM main.corporation WHERE number IN (SELECT number FROM temp.diff_line);"
+                     "INSERT INTO main.corporation (") +
          kStoredColumns + ") SELECT " + kStoredColumns +
          " FROM temp.diff_line WHERE removal = 0;"
          "INSERT OR IGNORE INTO main.municipality (pref_code, city_code, prefecture, name) "

@@ -58,11 +58,15 @@ std::filesystem::path NewIndexFile(const std::filesystem::path& indexFile);
 // IndexError when that cannot be done (no permission to write the index or its folder).
 void RestoreInterruptedImport(const std::filesystem::path& indexFile);
 
-// The layout of the index file, created by the import.
+// The layout of the index file, created by the import. A corporation's row is appended as its line
+// is read (the lines of a full file come in no useful order, and a table kept in number order would
+// take each in at a place of its own, which costs far more).
 void CreateIndexTables(IndexDatabase& database);
-// The indexes on the search keys; made after the rows are in, which is much quicker than keeping
+// Once the full files are in: the index on the number, which then leaves each number's last line
+// only (a repeated line replaces the earlier one, a withdrawal removes what came before it), and the
+// indexes on the search keys; all made after the rows are in, which is much quicker than keeping
 // them up to date row by row.
-void CreateSearchIndexes(IndexDatabase& database);
+void IndexTheCorporations(IndexDatabase& database);
 // Throws IndexError when the file is not an index of this version of Quorrel, or cannot be read.
 IndexInfo ReadIndexInfo(IndexDatabase& database);
 void WriteIndexInfo(IndexDatabase& database, const IndexInfo& info);
@@ -76,19 +80,21 @@ public:
 
     std::optional<Corporation> ByNumber(std::int64_t number);
 
-    // A corporation as a search index files it: enough to tell whether it is in a row's area.
+    // A corporation as a search index files it: where its row is, and enough to tell whether it is in
+    // a row's area.
     struct Filed {
-        std::int64_t number = 0;
+        std::int64_t row = 0; // for ByRow
         std::optional<int> prefectureCode;
         std::optional<int> cityCode;
         bool hidden = false;
     };
-    // The corporations with this key (SearchKeys), hidden ones too, by ascending number. A hash is
-    // not the text it stands for: the caller checks the whole row where that matters.
+    // The corporations with this key (SearchKeys), hidden ones too. A hash is not the text it stands
+    // for: the caller checks the whole row where that matters.
     std::vector<Filed> ByCore(std::int64_t hash);
     std::vector<Filed> ByKana(std::int64_t hash);
     std::vector<Filed> ByEnglish(std::int64_t hash);
     std::vector<Filed> ByBlock(const BlockRange& range);
+    std::optional<Corporation> ByRow(std::int64_t row);
 
     // The municipalities as the register names them: codes, the prefecture's name and the city's
     // (with its county or designated city: 石狩郡当別町, 札幌市中央区), UTF-8.
@@ -108,17 +114,19 @@ private:
     IndexDatabase database_;
     IndexInfo info_;
     SqliteStatement byNumber_;
+    SqliteStatement byRow_;
     SqliteStatement byCore_;
     SqliteStatement byKana_;
     SqliteStatement byEnglish_;
     SqliteStatement byBlock_;
 };
 
-// Puts and removes corporations, with their search keys and the names of their municipalities; used
-// by the import. The keys of the corporations put are computed on a second thread, a batch at a
-// time, while the next batch is read; Finish stores what is still pending, and must be called before
-// the import's transaction is committed (a writer destroyed without it, as in an import that failed,
-// drops the pending corporations). Puts and removes keep their order.
+// Puts and removes the corporations of full files, with their search keys and the names of their
+// municipalities; IndexTheCorporations then leaves each number's last line. The keys of the
+// corporations put are computed on a second thread, a batch at a time, while the next batch is read;
+// Finish stores what is still pending, and must be called before the import's transaction is
+// committed (a writer destroyed without it, as in an import that failed, drops the pending
+// corporations). Puts and removes keep their order.
 class IndexWriter {
 public:
     explicit IndexWriter(IndexDatabase& database);
@@ -126,8 +134,8 @@ public:
     IndexWriter(const IndexWriter&) = delete;
     IndexWriter& operator=(const IndexWriter&) = delete;
 
-    void Put(Corporation corporation); // inserts, or replaces the number's row
-    void Remove(std::int64_t number);
+    void Put(Corporation corporation); // the number's line, replacing any earlier one
+    void Remove(std::int64_t number);  // the number's lines so far are withdrawn
     void Finish();
 
 private:
@@ -142,7 +150,7 @@ private:
     void NoteMunicipality(const Corporation& corporation);
 
     SqliteStatement put_;
-    SqliteStatement remove_;
+    SqliteStatement withdraw_;
     SqliteStatement municipality_;
     std::vector<Corporation> batch_;
     std::future<std::vector<Keyed>> keying_;

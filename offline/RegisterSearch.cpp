@@ -118,12 +118,12 @@ public:
     template <typename Evaluate> void Visit(const std::vector<CorpIndex::Filed>& filed, Evaluate evaluate) {
         for (const auto& corporation : filed) {
             if (corporation.hidden) {
-                hidden_.insert(corporation.number);
+                hidden_.insert(corporation.row);
             } else if (!InArea(corporation)) {
-                elsewhere_.insert(corporation.number);
-            } else if (const Corporation* whole = Read(corporation.number)) {
+                elsewhere_.insert(corporation.row);
+            } else if (const Corporation* whole = Read(corporation.row)) {
                 if (auto candidate = evaluate(*whole))
-                    Offer(std::move(*candidate));
+                    Offer(corporation.row, std::move(*candidate));
             }
         }
     }
@@ -161,15 +161,16 @@ private:
                                   CityArea{*corporation.prefectureCode, *corporation.cityCode});
     }
 
-    const Corporation* Read(std::int64_t number) {
-        auto found = read_.find(number);
+    // The corporation of a row of the index, read once.
+    const Corporation* Read(std::int64_t row) {
+        auto found = read_.find(row);
         if (found == read_.end())
-            found = read_.emplace(number, index_.ByNumber(number)).first;
+            found = read_.emplace(row, index_.ByRow(row)).first;
         return found->second ? &*found->second : nullptr;
     }
 
-    void Offer(Candidate candidate) {
-        const auto [entry, inserted] = candidates_.try_emplace(candidate.corporation.number, candidate);
+    void Offer(std::int64_t row, Candidate candidate) {
+        const auto [entry, inserted] = candidates_.try_emplace(row, candidate);
         if (!inserted && candidate.level < entry->second.level)
             entry->second = std::move(candidate);
     }
@@ -177,6 +178,7 @@ private:
     const AddressReading& address_;
     CorpIndex& index_;
     const StreetKey street_;
+    // By their rows in the index.
     std::unordered_map<std::int64_t, std::optional<Corporation>> read_;
     std::unordered_map<std::int64_t, Candidate> candidates_;
     std::set<std::int64_t> elsewhere_;
@@ -208,9 +210,9 @@ void Gatherer::FindNearNamesAtStreet(RowEvidence& evidence) {
     for (const int prefecture : prefectures) {
         for (const BlockRange& range : BlockRanges(prefecture, street_)) {
             for (const auto& filed : index_.ByBlock(range)) {
-                if (filed.hidden || !InArea(filed) || candidates_.contains(filed.number))
+                if (filed.hidden || !InArea(filed) || candidates_.contains(filed.row))
                     continue;
-                const Corporation* corporation = Read(filed.number);
+                const Corporation* corporation = Read(filed.row);
                 if (corporation == nullptr ||
                     CompareStreets(street_, StreetOf(*corporation)) != StreetMatch::Same)
                     continue;

@@ -45,7 +45,8 @@ std::vector<BulkLine> FullLines() {
 std::vector<std::int64_t> Named(CorpIndex& index, std::string_view name) {
     std::vector<std::int64_t> numbers;
     for (const auto& filed : index.ByCore(NameKeyHash(ParseCorporateName(name).core)))
-        numbers.push_back(filed.number);
+        numbers.push_back(index.ByRow(filed.row)->number);
+    std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
 
@@ -54,7 +55,7 @@ std::vector<std::int64_t> AtBlock(CorpIndex& index, int prefectureCode, std::str
     std::vector<std::int64_t> numbers;
     for (const auto& range : BlockRanges(prefectureCode, MakeStreetKey(street)))
         for (const auto& filed : index.ByBlock(range))
-            numbers.push_back(filed.number);
+            numbers.push_back(index.ByRow(filed.row)->number);
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
@@ -206,10 +207,10 @@ TEST_F(BulkImport, KeepsTheSearchKeysAndTheRegistersMunicipalities) {
     Import({Zip("00_zenkoku_all_20261130.zip", lines)});
     {
         CorpIndex index(index_);
-        const auto numbers = [](const std::vector<CorpIndex::Filed>& filed) {
+        const auto numbers = [&index](const std::vector<CorpIndex::Filed>& filed) {
             std::vector<std::int64_t> found;
             for (const auto& corporation : filed)
-                found.push_back(corporation.number);
+                found.push_back(index.ByRow(corporation.row)->number);
             return found;
         };
         const auto aoba = std::vector<std::int64_t>{std::stoll(kAoba)};
@@ -269,13 +270,18 @@ TEST_F(BulkImport, ALargeRegisterKeepsTheOrderOfItsLines) {
     auto lines = test::Corporations(10000, 1);
     const std::string withdrawn = lines[5000].number;
     const std::string renamed = lines[100].number;
+    const std::string back = lines[6000].number;
     lines.push_back({10001, withdrawn, "99"});
     lines.push_back(
         {10002, renamed, "11", "株式会社改名商事", "東京都", "千代田区", "丸の内１丁目１番", "13", "101"});
+    lines.push_back({10003, back, "99"}); // withdrawn, then current again
+    lines.push_back(
+        {10004, back, "22", "株式会社復活商事", "東京都", "千代田区", "丸の内１丁目２番", "13", "101"});
     EXPECT_EQ(Import({Zip("00_zenkoku_all_20261130.zip", lines)}).corporations, 9999);
     CorpIndex index(index_);
     EXPECT_FALSE(index.ByNumber(std::stoll(withdrawn)));
     EXPECT_EQ(index.ByNumber(std::stoll(renamed))->name, "株式会社改名商事");
+    EXPECT_EQ(index.ByNumber(std::stoll(back))->name, "株式会社復活商事");
     EXPECT_EQ(Named(index, "株式会社改名商事"), std::vector<std::int64_t>{std::stoll(renamed)});
     EXPECT_TRUE(Named(index, "株式会社テスト商事100").empty());
     EXPECT_EQ(Named(index, "株式会社テスト商事9999"),
