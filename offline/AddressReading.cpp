@@ -1,6 +1,7 @@
 #include "offline/AddressReading.h"
 
 #include "offline/PlaceText.h"
+#include "offline/UnicodeText.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "offline/Kana.h"
 #include "offline/NameKey.h"
+#include "offline/UnicodeText.h"
 #include "offline/VariantKanji.h"
 
 #include <algorithm>
@@ -27,12 +28,6 @@ struct Folding {
     bool reading = false; // kana as katakana, small kana as large, full stops and commas dropped
     bool spaces = false;  // white space kept (as " "), to split words at
 };
-
-bool IsWhiteSpace(char32_t c) {
-    if (c < 0x80)
-        return c == ' ' || (c >= '\t' && c <= '\r');
-    return u_isUWhiteSpace(static_cast<UChar32>(c));
-}
 
 bool IsDash(char32_t c) {
     if (c < 0x80)
@@ -94,7 +89,7 @@ void FoldText(std::string_view folded, const Folding& how, std::u32string& text,
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
         const char32_t point = c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
-        if (IsWhiteSpace(point)) {
+        if (IsSpaceCharacter(point)) {
             if (how.spaces)
                 text.push_back(U' ');
             continue;
@@ -106,15 +101,6 @@ void FoldText(std::string_view folded, const Folding& how, std::u32string& text,
     }
     if (offsets != nullptr)
         offsets->push_back(length);
-}
-
-void AppendUtf8(std::string& out, std::u32string_view text) {
-    for (const char32_t c : text) {
-        char bytes[U8_MAX_LENGTH];
-        std::int32_t length = 0;
-        U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(c));
-        out.append(bytes, static_cast<std::size_t>(length));
-    }
 }
 
 // The form and core of a folded text.
