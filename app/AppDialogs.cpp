@@ -69,6 +69,16 @@ void ShowNotice(QWidget* parent, const QString& text, const QString& caption) {
         parent, {text, caption, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
 }
 
+bool AskYesNo(QWidget* parent, const QString& question, const QString& caption,
+              QMessageBox::StandardButton defaultButton) {
+    return AppDialogs::Current().Message(parent,
+                                         {question,
+                                          caption,
+                                          QMessageBox::Question,
+                                          QMessageBox::Yes | QMessageBox::No,
+                                          defaultButton}) == QMessageBox::Yes;
+}
+
 void ShowError(QWidget* parent, const QString& text, const QString& caption) {
     ShowNotice(parent, text, caption);
 }

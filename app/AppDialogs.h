@@ -54,6 +54,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const MessageReques
 
 // A message with the caption given, an OK button and the information icon.
 void ShowNotice(QWidget* parent, const QString& text, const QString& caption);
+// A question with Yes and No and the question icon; true when the answer is Yes.
+bool AskYesNo(QWidget* parent, const QString& question, const QString& caption,
+              QMessageBox::StandardButton defaultButton);
 // An error: a notice captioned "Error" (kErrorCaption) unless another caption is given.
 void ShowError(QWidget* parent, const QString& text,
                const QString& caption = QString::fromUtf8(kErrorCaption));

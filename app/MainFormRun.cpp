@@ -49,13 +49,10 @@ void TFrmMain::btnActionClick() {
         return;
     }
     if (cellCol[2] >= 0) {
-        const auto answer = AppDialogs::Current().Message(this,
-                                                          {QString::fromUtf8(kConfirmNumbersQuestion),
-                                                           QString::fromUtf8(kConfirmCaption),
-                                                           QMessageBox::Question,
-                                                           QMessageBox::Yes | QMessageBox::No,
-                                                           QMessageBox::No});
-        if (answer != QMessageBox::Yes)
+        if (!AskYesNo(this,
+                      QString::fromUtf8(kConfirmNumbersQuestion),
+                      QString::fromUtf8(kConfirmCaption),
+                      QMessageBox::No))
             return;
     }
 
@@ -214,12 +211,8 @@ void TFrmMain::btnCancelClick() {
 }
 
 bool TFrmMain::CancelConfirmed() {
-    return AppDialogs::Current().Message(this,
-                                         {QString::fromUtf8(kCancelQuestion),
-                                          QString::fromUtf8(kCancelCaption),
-                                          QMessageBox::Question,
-                                          QMessageBox::Yes | QMessageBox::No,
-                                          QMessageBox::Yes}) == QMessageBox::Yes;
+    return AskYesNo(
+        this, QString::fromUtf8(kCancelQuestion), QString::fromUtf8(kCancelCaption), QMessageBox::Yes);
 }
 
 void TFrmMain::FormCloseQuery(QCloseEvent* event) {
@@ -238,13 +231,8 @@ void TFrmMain::FormCloseQuery(QCloseEvent* event) {
     // A run or an import is active: this request never closes the window; the program ends later,
     // once the worker has stopped (EndRun, FinishImport).
     event->ignore();
-    const auto answer = AppDialogs::Current().Message(this,
-                                                      {QString::fromUtf8(kCloseQuestion),
-                                                       QString::fromUtf8(kCloseCaption),
-                                                       QMessageBox::Question,
-                                                       QMessageBox::Yes | QMessageBox::No,
-                                                       QMessageBox::Yes});
-    if (answer != QMessageBox::Yes)
+    if (!AskYesNo(
+            this, QString::fromUtf8(kCloseQuestion), QString::fromUtf8(kCloseCaption), QMessageBox::Yes))
         return;
     if (phase_ == WindowPhase::Idle) {
         closeNow(); // the work ended while the question was shown: the window closes the normal way
@@ -305,13 +293,10 @@ void TFrmMain::RunFinished() {
     if (outcome.nulLine != 0 && outcome.nulLine != preview_.nulLine)
         ShowNulNotice(outcome.nulLine);
     RunCompletion::Current().Signal(this);
-    const auto answer = AppDialogs::Current().Message(this,
-                                                      {QString::fromUtf8(kCompletionQuestion),
-                                                       QString::fromUtf8(kConfirmCaption),
-                                                       QMessageBox::Question,
-                                                       QMessageBox::Yes | QMessageBox::No,
-                                                       QMessageBox::No});
-    if (answer != QMessageBox::Yes)
+    if (!AskYesNo(this,
+                  QString::fromUtf8(kCompletionQuestion),
+                  QString::fromUtf8(kConfirmCaption),
+                  QMessageBox::No))
         return;
     std::error_code error;
     if (std::filesystem::is_regular_file(ToPath(saveFileName), error))
@@ -416,13 +401,7 @@ void TFrmMain::FinishImport(const ImportOutcome& outcome) {
 
 void TFrmMain::ImportNarrowsLocalData(const ImportOutcome& outcome) {
     // Nothing was read yet: asked after the refusal, a Yes starts the same import over.
-    const auto answer = AppDialogs::Current().Message(this,
-                                                      {ImportNarrowsQuestion(outcome),
-                                                       QString::fromUtf8(kConfirmCaption),
-                                                       QMessageBox::Question,
-                                                       QMessageBox::Yes | QMessageBox::No,
-                                                       QMessageBox::No});
-    if (answer == QMessageBox::Yes)
+    if (AskYesNo(this, ImportNarrowsQuestion(outcome), QString::fromUtf8(kConfirmCaption), QMessageBox::No))
         StartImport(importFiles_, true);
 }
 
