@@ -53,8 +53,9 @@ bool IsDigit(char32_t c) {
     return c >= U'0' && c <= U'9';
 }
 
+// Between the two parts of a postal code, also ー.
 bool IsHyphen(char32_t c) {
-    return c == U'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == U'ー';
+    return IsHyphenCharacter(c) || c == U'ー';
 }
 
 // The length of a leading postal code: 〒 (optional) and seven digits, three and four with or without

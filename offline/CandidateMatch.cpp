@@ -81,21 +81,17 @@ SearchResult NotFound(const std::string& utf8Note) {
     return result;
 }
 
-void Append(std::string& note, const std::string& more) {
-    if (!note.empty())
-        note += "; ";
-    note += more;
-}
-
 // Why nothing was taken: the namesakes that did not count.
 std::string NamesakesNote(const RowEvidence& evidence, int formerElsewhere) {
     std::string note;
     if (evidence.namesakesElsewhere > 0)
-        Append(note, "同名 " + std::to_string(evidence.namesakesElsewhere) + "件は所在地が異なる");
+        note = JoinNotes(note, "同名 " + std::to_string(evidence.namesakesElsewhere) + "件は所在地が異なる");
     if (evidence.namesakesHidden > 0)
-        Append(note, "同名 " + std::to_string(evidence.namesakesHidden) + "件は検索対象外（非表示）");
+        note =
+            JoinNotes(note, "同名 " + std::to_string(evidence.namesakesHidden) + "件は検索対象外（非表示）");
     if (formerElsewhere > 0)
-        Append(note, "法人格が異なる同名 " + std::to_string(formerElsewhere) + "件は番地で特定できない");
+        note = JoinNotes(note,
+                         "法人格が異なる同名 " + std::to_string(formerElsewhere) + "件は番地で特定できない");
     return note;
 }
 

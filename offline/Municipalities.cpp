@@ -27,7 +27,7 @@ void Municipalities::AddPrefecture(int prefectureCode, std::string_view name) {
     for (const Prefecture& prefecture : prefectures_)
         if (prefecture.code == prefectureCode && prefecture.key == key)
             return;
-    prefectures_.push_back({prefectureCode, std::move(key), std::string(name)});
+    prefectures_.push_back({prefectureCode, std::move(key)});
 }
 
 void Municipalities::AddMunicipality(int prefectureCode, int cityCode, std::string_view name) {
@@ -141,13 +141,6 @@ std::optional<Municipalities::CityMatch> Municipalities::MatchWard(std::u32strin
         SortUnique(match.areas);
         return match;
     }
-    return std::nullopt;
-}
-
-std::optional<std::string> Municipalities::PrefectureName(int prefectureCode) const {
-    for (const Prefecture& prefecture : prefectures_)
-        if (prefecture.code == prefectureCode)
-            return prefecture.name;
     return std::nullopt;
 }
 

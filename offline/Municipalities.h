@@ -54,13 +54,10 @@ public:
     // 大阪市北区 and 堺市北区), among the wards of the prefecture.
     std::optional<CityMatch> MatchWard(std::u32string_view text, int prefectureCode) const;
 
-    std::optional<std::string> PrefectureName(int prefectureCode) const;
-
 private:
     struct Prefecture {
         int code = 0;
         std::u32string key;
-        std::string name;
     };
     struct Ward {
         CityArea area;

@@ -15,6 +15,10 @@ bool IsNameCharacter(char32_t c) {
            (c >= 0x20000 && c <= 0x3FFFF); // CJK extensions B and later
 }
 
+bool IsHyphenCharacter(char32_t c) {
+    return c == U'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212;
+}
+
 char32_t FoldPlaceCharacter(char32_t c) {
     switch (c) {
     case U'ヶ':

@@ -104,10 +104,6 @@ std::optional<Candidate> ByOtherName(const CorporateName& row, const Corporation
     return candidate;
 }
 
-StreetKey StreetOf(const Corporation& corporation) {
-    return MakeStreetKey(std::string_view(corporation.address).substr(corporation.streetStart));
-}
-
 class Gatherer {
 public:
     Gatherer(const AddressReading& address, CorpIndex& index)
@@ -133,7 +129,7 @@ public:
     RowEvidence Evidence() {
         RowEvidence evidence;
         evidence.formerMunicipality = address_.formerMunicipality;
-        for (auto& [number, candidate] : candidates_) {
+        for (auto& [row, candidate] : candidates_) {
             candidate.street = StreetMatch::Unknown;
             if (!candidate.corporation.address.empty())
                 candidate.street = CompareStreets(street_, StreetOf(candidate.corporation));

@@ -54,10 +54,12 @@ SearchKeys KeysOf(const Corporation& corporation) {
     else if (script == NameScript::Latin)
         keys.english = CoreHash(ParseEnglishName(corporation.name));
     if (corporation.prefectureCode && corporation.streetStart < corporation.address.size())
-        keys.block =
-            BlockKey(*corporation.prefectureCode,
-                     MakeStreetKey(std::string_view(corporation.address).substr(corporation.streetStart)));
+        keys.block = BlockKey(*corporation.prefectureCode, StreetOf(corporation));
     return keys;
+}
+
+StreetKey StreetOf(const Corporation& corporation) {
+    return MakeStreetKey(std::string_view(corporation.address).substr(corporation.streetStart));
 }
 
 std::optional<std::int64_t> BlockKey(int prefectureCode, const StreetKey& street) {

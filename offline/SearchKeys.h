@@ -26,6 +26,9 @@ struct SearchKeys {
 
 SearchKeys KeysOf(const Corporation& corporation);
 
+// The street of the corporation's registered address, as its key and a search compare it.
+StreetKey StreetOf(const Corporation& corporation);
+
 // The block of a street in a prefecture: a hash of the prefecture, the town and the first number,
 // with the second number (the 番 of a 丁目, the 号 of a 番地) in its low 16 bits, 0 when the street has
 // none. Nothing for a street without a town or a number.

@@ -77,7 +77,7 @@ std::u32string FoldedStreet(std::string_view street) {
         const char32_t c = character.c;
         if (IsSpaceCharacter(c))
             folded += U' ';
-        else if (c == U'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0x2043)
+        else if (IsHyphenCharacter(c) || c == 0x2043) // also the hyphen bullet ⁃
             folded += U'-';
         else if (c == U'ー' && !folded.empty() && IsNumeral(folded.back()))
             folded += U'-';
