@@ -19,14 +19,14 @@ QString Date(const std::string& yyyymmdd) {
 
 // The prefectures' names, "東京都、大阪府"; of a long list the first few and how many more.
 QString Names(const std::vector<int>& codes) {
-    constexpr std::size_t kNamed = 5;
+    const std::size_t named = PrefecturesNamed(codes.size());
     QStringList names;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (codes.size() > kNamed && i == kNamed - 2)
-            return names.join(QStringLiteral("、")) + QStringLiteral("ほか%1件").arg(codes.size() - i);
+    for (std::size_t i = 0; i < named; ++i)
         names << QString::fromStdString(PrefectureName(codes[i]));
-    }
-    return names.join(QStringLiteral("、"));
+    QString text = names.join(QStringLiteral("、"));
+    if (named < codes.size())
+        text += QStringLiteral("ほか%1件").arg(codes.size() - named);
+    return text;
 }
 
 // "全国", or the prefectures' names.
@@ -210,14 +210,14 @@ QString GroupedCount(std::int64_t count) {
 QString LocalDataDateText(const LocalDataState& state) {
     if (!state.info)
         return QStringLiteral("ローカルデータなし");
-    return Date(LocalDataDate(*state.info)) + QStringLiteral(" 現在");
+    return Date(IndexDate(*state.info)) + QStringLiteral(" 現在");
 }
 
 QString LocalDataDescription(const LocalDataState& state) {
     QString text;
     if (state.info) {
         text = QStringLiteral("%1 現在の法人番号データ（%2法人）で照会します。サイトには接続しません。")
-                   .arg(Date(LocalDataDate(*state.info)), GroupedCount(state.info->corporations));
+                   .arg(Date(IndexDate(*state.info)), GroupedCount(state.info->corporations));
         const PrefectureCoverage& coverage = state.info->coverage;
         text += coverage.IsNationwide()
                     ? QStringLiteral("\n対象は全国です。")
@@ -268,7 +268,7 @@ QString ImportStatusText(const ImportProgress& progress) {
 QString ImportDoneText(const IndexInfo& info) {
     return QStringLiteral(
                "法人番号データを取り込みました。\n%1 現在のローカルデータに %2件の法人があります。")
-        .arg(Date(LocalDataDate(info)), GroupedCount(info.corporations));
+        .arg(Date(IndexDate(info)), GroupedCount(info.corporations));
 }
 
 QString ImportFailureText(const ImportOutcome& outcome) {

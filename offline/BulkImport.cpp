@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
     throw ImportFailed("The import was cancelled.", {ImportProblem::Cancelled, {}, 0, {}, {}});
 }
 
-// A problem about file, of no system cause.
-ImportProblemDetail ProblemOf(ImportProblem problem, const fs::path& file) {
-    return {problem, {FailureCause::Other, file, {}}, 0, {}, {}};
-}
-
 struct PlannedFile {
     fs::path path;
     BulkFileName name;
@@ -180,15 +175,15 @@ void CheckDiffsAreNewer(const ImportPlan& plan, const IndexInfo& base) {
 
 // "13 東京都, 27 大阪府"; of a long list the first few and how many more.
 std::string CodesAndNames(const std::vector<int>& codes) {
-    constexpr std::size_t kNamed = 5;
+    const std::size_t named = PrefecturesNamed(codes.size());
     std::string text;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (codes.size() > kNamed && i == kNamed - 2)
-            return text + " and " + std::to_string(codes.size() - i) + " more";
+    for (std::size_t i = 0; i < named; ++i) {
         if (!text.empty())
             text += ", ";
-        text += (codes[i] < 10 ? "0" : "") + std::to_string(codes[i]) + " " + PrefectureName(codes[i]);
+        text.append(PrefectureCodeText(codes[i])).append(" ").append(PrefectureName(codes[i]));
     }
+    if (named < codes.size())
+        text.append(" and ").append(std::to_string(codes.size() - named)).append(" more");
     return text;
 }
 
@@ -408,7 +403,7 @@ IndexInfo BuildNewIndex(const ImportPlan& plan, const fs::path& indexFile, Impor
                     importer.ReadFull(database, file, info);
                 transaction.Commit();
             }
-            if (CountCorporations(database) == 0)
+            if (!HoldsCorporations(database))
                 throw ImportFailed("The full files hold no corporation; an empty index would find nothing.",
                                    ProblemOf(ImportProblem::NoCorporations, {}));
             importer.Report(ImportProgress::Step::Indexing);
@@ -457,11 +452,10 @@ IndexInfo ApplyDiffs(const ImportPlan& plan, IndexDatabase& database, IndexInfo 
 IndexInfo ImportBulkFiles(const std::vector<fs::path>& files, const fs::path& indexFile,
                           const ImportProgressHandler& progress, const StopCheck& stop,
                           const ImportChoices& choices) {
-    std::error_code error;
-    if (fs::exists(indexFile, error) && !fs::is_regular_file(indexFile, error))
+    if (const IrregularFile kind = KindOfIrregularFile(indexFile); kind != IrregularFile::None)
         throw ImportFailed(
             "The index " + QuotedPath(indexFile) + " is " +
-                (fs::is_directory(indexFile, error) ? "a folder" : "not a regular file") +
+                (kind == IrregularFile::Folder ? "a folder" : "not a regular file") +
                 ", so no index can be put there; move it away and import again.",
             {ImportProblem::IndexUnwritable, {FailureCause::NotRegularFile, indexFile, {}}, 0, {}, {}});
     const ImportPlan plan = MakePlan(files, choices.today.empty() ? TodayInJapan() : choices.today);
@@ -474,7 +468,7 @@ IndexInfo ImportBulkFiles(const std::vector<fs::path>& files, const fs::path& in
             RemoveQuietly(NewIndexFile(indexFile)); // left by an import that did not finish
             return BuildNewIndex(plan, indexFile, importer, stop);
         }
-        if (!fs::exists(indexFile, error))
+        if (std::error_code error; !fs::exists(indexFile, error))
             throw ImportRefused(
                 "There is no index yet to apply a diff to; import a full file "
                 "({pp}_{romaji}_all_YYYYMMDD.zip) first, with the diffs after it if you like.",

@@ -70,7 +70,7 @@ bool IsEmptyZip(const std::filesystem::path& file) {
 ArchiveHandle OpenZip(const std::filesystem::path& file) {
     if (IsEmptyZip(file))
         throw BulkSourceError(QuotedPath(file) + " is an empty zip file: it holds no file at all.",
-                              {ImportProblem::ZipEmpty, {FailureCause::Other, file, {}}, 0, {}, {}});
+                              ProblemOf(ImportProblem::ZipEmpty, file));
     ArchiveHandle handle(archive_read_new());
     if (!handle)
         throw std::bad_alloc();
@@ -109,7 +109,7 @@ void ReadZip(const std::filesystem::path& file, BulkSourceSink& sink) {
                 QuotedPath(file) + ": " + name +
                     " is encrypted (it needs a password); the register's zips are not, so this "
                     "is not one as published.",
-                {ImportProblem::ZipEncrypted, {FailureCause::Other, file, {}}, 0, {}, {}});
+                ProblemOf(ImportProblem::ZipEncrypted, file));
         sink.BeginCsv(name);
         const void* block = nullptr;
         std::size_t size = 0;
@@ -126,7 +126,7 @@ void ReadZip(const std::filesystem::path& file, BulkSourceSink& sink) {
     }
     if (!anyCsv)
         throw BulkSourceError(QuotedPath(file) + " holds no .csv file.",
-                              {ImportProblem::NoCsv, {FailureCause::Other, file, {}}, 0, {}, {}});
+                              ProblemOf(ImportProblem::NoCsv, file));
     sink.Progress(total, total);
 }
 
@@ -194,7 +194,7 @@ void ReadBulkSource(const std::filesystem::path& file, BulkSourceSink& sink) {
     }
     if (AsciiLower(file.extension().string()) == ".zip")
         throw BulkSourceError(QuotedPath(file) + " is not a zip file.",
-                              {ImportProblem::NotAZip, {FailureCause::Other, file, {}}, 0, {}, {}});
+                              ProblemOf(ImportProblem::NotAZip, file));
     ReadPlainFile(file, sink);
 }
 

@@ -51,6 +51,11 @@ std::optional<std::int64_t> Code(const std::optional<int>& code) {
     return code ? std::optional<std::int64_t>(*code) : std::nullopt;
 }
 
+// The statement of whole rows.
+std::string Whole(const char* condition) {
+    return std::string("SELECT ") + kColumns + " FROM corporation WHERE " + condition;
+}
+
 // The statement of a search index: the key's rows, as the index holds them.
 std::string FiledBy(const char* condition) {
     return std::string("SELECT rowid, pref_code, city_code, hidden FROM corporation WHERE ") + condition;
@@ -225,12 +230,14 @@ std::int64_t CountCorporations(IndexDatabase& database) {
     return count.Step() ? count.Integer(0) : 0;
 }
 
+bool HoldsCorporations(IndexDatabase& database) {
+    auto any = database.Prepare("SELECT EXISTS (SELECT 1 FROM corporation)");
+    return any.Step() && any.Integer(0) != 0;
+}
+
 CorpIndex::CorpIndex(const std::filesystem::path& file)
     : database_(OpenForReading(file)), info_(ReadIndexInfo(database_)),
-      byNumber_(database_.Prepare(
-          (std::string("SELECT ") + kColumns + " FROM corporation WHERE number = ?").c_str())),
-      byRow_(database_.Prepare(
-          (std::string("SELECT ") + kColumns + " FROM corporation WHERE rowid = ?").c_str())),
+      byNumber_(database_.Prepare(Whole("number = ?"))), byRow_(database_.Prepare(Whole("rowid = ?"))),
       byCore_(database_.Prepare(FiledBy("core_hash = ?"))),
       byKana_(database_.Prepare(FiledBy("kana_hash = ? AND kana_hash IS NOT NULL"))),
       byEnglish_(database_.Prepare(FiledBy("english_hash = ? AND english_hash IS NOT NULL"))),
@@ -244,19 +251,19 @@ CorpIndex::CorpIndex(const std::filesystem::path& file)
 
 std::optional<Corporation> CorpIndex::ByNumber(std::int64_t number) {
     byNumber_.Bind(1, number);
-    std::optional<Corporation> found;
-    if (byNumber_.Step())
-        found = ReadCorporation(byNumber_);
-    byNumber_.Reset();
-    return found;
+    return ReadOne(byNumber_);
 }
 
 std::optional<Corporation> CorpIndex::ByRow(std::int64_t row) {
     byRow_.Bind(1, row);
+    return ReadOne(byRow_);
+}
+
+std::optional<Corporation> CorpIndex::ReadOne(SqliteStatement& statement) {
     std::optional<Corporation> found;
-    if (byRow_.Step())
-        found = ReadCorporation(byRow_);
-    byRow_.Reset();
+    if (statement.Step())
+        found = ReadCorporation(statement);
+    statement.Reset();
     return found;
 }
 
@@ -341,10 +348,6 @@ std::string Parameters(int count) {
         text += i == 0 ? "?" : ", ?";
     return text;
 }
-
-} // namespace
-
-namespace {
 
 SqliteStatement PrepareWithdrawal(IndexDatabase& database) {
     database.Execute(kWithdrawn);

@@ -71,6 +71,8 @@ void IndexTheCorporations(IndexDatabase& database);
 IndexInfo ReadIndexInfo(IndexDatabase& database);
 void WriteIndexInfo(IndexDatabase& database, const IndexInfo& info);
 std::int64_t CountCorporations(IndexDatabase& database);
+// Whether the index holds a corporation at all; quicker than counting them.
+bool HoldsCorporations(IndexDatabase& database);
 
 class CorpIndex {
 public:
@@ -110,6 +112,7 @@ public:
 
 private:
     std::vector<Filed> Read(SqliteStatement& statement);
+    std::optional<Corporation> ReadOne(SqliteStatement& statement);
 
     IndexDatabase database_;
     IndexInfo info_;

@@ -55,6 +55,11 @@ struct ImportProblemDetail {
     std::string otherDate;
 };
 
+// A problem about file, of no system cause.
+inline ImportProblemDetail ProblemOf(ImportProblem problem, const std::filesystem::path& file) {
+    return {problem, {FailureCause::Other, file, {}}, 0, {}, {}};
+}
+
 class ImportError : public std::runtime_error {
 public:
     ImportError(const std::string& message, ImportProblemDetail problem)

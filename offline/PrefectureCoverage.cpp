@@ -109,6 +109,12 @@ std::string PrefectureName(int code) {
     return {};
 }
 
+std::size_t PrefecturesNamed(std::size_t count) {
+    constexpr std::size_t kAllUpTo = 5;
+    constexpr std::size_t kFirstOfMore = 3;
+    return count <= kAllUpTo ? count : kFirstOfMore;
+}
+
 std::string PrefectureNames(const std::vector<int>& codes, std::string_view separator) {
     std::string text;
     for (const int code : codes) {

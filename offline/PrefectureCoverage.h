@@ -50,6 +50,10 @@ std::string PrefectureCodeText(int code);
 // The prefecture's name (東京都), or 国外 for 99; UTF-8. Empty for any other code.
 std::string PrefectureName(int code);
 
+// How many of a list of count prefectures a message names, the rest being counted: every one of a
+// short list, the first three of a long one.
+std::size_t PrefecturesNamed(std::size_t count);
+
 // The names of the codes, joined with separator: "東京都、大阪府".
 std::string PrefectureNames(const std::vector<int>& codes, std::string_view separator);
 

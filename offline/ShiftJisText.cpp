@@ -1,5 +1,6 @@
 #include "offline/ShiftJisText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -67,6 +68,11 @@ std::size_t FirstOutsideJisX0208(std::string_view text) {
 } // namespace
 
 std::size_t AppendShiftJisAsUtf8(std::string_view text, std::string& utf8) {
+    // ASCII is the same in both, and most fields of a line are ASCII or empty.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        utf8.append(text);
+        return std::string_view::npos;
+    }
     if (const std::size_t bad = FirstOutsideJisX0208(text); bad != std::string_view::npos)
         return bad;
     // Every character is one or two bytes and becomes at most three.
