@@ -18,8 +18,4 @@ LocalDataState ReadLocalDataState(const std::filesystem::path& indexFile) {
     return state;
 }
 
-std::string LocalDataDate(const IndexInfo& info) {
-    return info.diffDate.empty() ? info.fullDate : info.diffDate;
-}
-
 } // namespace quorrel

@@ -22,8 +22,4 @@ struct LocalDataState {
 // Reads what the index holds; a missing or unusable index gives no info.
 LocalDataState ReadLocalDataState(const std::filesystem::path& indexFile);
 
-// The day the local data shows the register as of: the last diff applied brings it up to its own
-// date, so that is the date when there is one; otherwise the full file's. YYYYMMDD.
-std::string LocalDataDate(const IndexInfo& info);
-
 } // namespace quorrel

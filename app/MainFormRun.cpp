@@ -142,10 +142,7 @@ void TFrmMain::StartWorker() {
     settings.siteCookie = siteCookie; // the worker's own copy
     settings.offline = run_.offline;
     settings.reportFileName = run_.reportFileName;
-    settings.scratchFile = ScratchFile();
-    settings.referenceDatabase = ReferenceDatabase();
-    if (settings.offline)
-        settings.corpIndexFile = CorpIndexFile();
+    PlaceDataFiles(settings);
     worker = std::make_unique<TMyThread>(dispatcher_, *this, std::move(settings));
     worker->Start();
 }

@@ -195,10 +195,7 @@ int RunBatch(const CliOptions& options) {
     settings.siteCookie = cp932::FromUtf8(options.cookie);
     settings.offline = options.offline;
     settings.reportFileName = options.reportFile;
-    settings.scratchFile = ScratchFile();
-    settings.referenceDatabase = ReferenceDatabase();
-    if (settings.offline)
-        settings.corpIndexFile = CorpIndexFile();
+    PlaceDataFiles(settings);
 
     // Both files are checked before either is deleted, so that a report that cannot be written leaves
     // the output of an earlier run as it was.

@@ -50,7 +50,10 @@ std::string FormCode(int digits, std::optional<int> code) {
     return text;
 }
 
-} // namespace
+struct AddressParts {
+    std::string prefecture;
+    std::string city;
+};
 
 AddressParts CutAddress(std::string_view address, AreaCityStore& store) {
     AddressParts parts;
@@ -96,9 +99,9 @@ AddressParts CutAddress(std::string_view address, AreaCityStore& store) {
     return parts;
 }
 
+} // namespace
+
 void SplitAddress(RowFields& row, AreaCityStore& store) {
-    row.RowPref.clear();
-    row.RowCity.clear();
     AddressParts parts = CutAddress(row.RowAddress, store);
     row.RowPref = std::move(parts.prefecture);
     row.RowCity = std::move(parts.city);

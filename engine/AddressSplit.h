@@ -12,16 +12,8 @@ namespace quorrel {
 
 class AreaCityStore;
 
-// The prefecture and city names at the front of an address, cp932; either may be empty.
-struct AddressParts {
-    std::string prefecture;
-    std::string city;
-};
-
-// Cuts the prefecture and city off address; may ask the store for the prefecture of the city.
-AddressParts CutAddress(std::string_view address, AreaCityStore& store);
-
-// RowAddress -> RowPref, RowCity (either may stay empty), as CutAddress cuts them.
+// RowAddress -> RowPref, RowCity (either may stay empty): the prefecture and city names at the front
+// of the address, cp932; the store may be asked for the prefecture of the city.
 void SplitAddress(RowFields& row, AreaCityStore& store);
 // RowPref -> RowCode: the prefecture code ("%2.2d") or empty.
 void LookupAreaCode(RowFields& row, AreaCityStore& store);

@@ -9,9 +9,9 @@ namespace quorrel {
 
 namespace {
 
-// Bracketed legal forms written out, then spaces of either width removed; in this order, so that a
-// space between a form and the name cannot keep them apart. Texts are cp932.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kReplacements{{
+// Bracketed legal forms written out; the spaces of either width go after them, so that a space
+// between a form and the name cannot keep them apart. Texts are cp932.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kReplacements{{
     {"\x81\x69\x97\x4C\x81\x6A", "\x97\x4C\x8C\xC0\x89\xEF\x8E\xD0"},                 // (有) 有限会社
     {"\x81\x69\x8A\x94\x81\x6A", "\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0"},                 // (株) 株式会社
     {"\x81\x69\x8D\x87\x81\x6A", "\x8D\x87\x93\xAF\x89\xEF\x8E\xD0"},                 // (合) 合同会社
@@ -25,8 +25,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kReplace
     {"\x81\x69\x88\xEA\x8E\xD0\x81\x6A", "\x88\xEA\x94\xCA\x8E\xD0\x92\x63\x96\x40\x90\x6C"}, // (一社)
     {"\x81\x69\x93\xC1\x94\xF1\x81\x6A",
      "\x93\xC1\x92\xE8\x94\xF1\x89\x63\x97\x98\x8A\x88\x93\xAE\x96\x40\x90\x6C"}, // (特非) 特定非営利活動法人
-    {"\x81\x40", ""},                                                             // ideographic space
-    {" ", ""},
 }};
 
 } // namespace
@@ -36,7 +34,7 @@ std::string NormaliseCompanyName(std::string_view name) {
     for (const auto& [abbreviation, written] : kReplacements) {
         text = cp932::ReplaceAll(text, abbreviation, written);
     }
-    return cp932::Trim(text);
+    return cp932::Trim(WithoutSpaces(text));
 }
 
 std::string WithoutSpaces(std::string_view name) {

@@ -1,5 +1,7 @@
 #include "engine/DataPaths.h"
 
+#include "offline/CorpIndex.h"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -112,8 +114,8 @@ std::vector<fs::path> DataFolderFiles(const DataLayout& layout) {
             with(index, "-journal"),
             with(index, "-wal"),
             with(index, "-shm"),
-            with(index, ".new"),
-            with(index, ".new-journal"),
+            NewIndexFile(index),
+            with(NewIndexFile(index), "-journal"),
             layout.scratchFile,
             with(layout.scratchFile, ".part"),
             layout.lockFile};

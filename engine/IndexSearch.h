@@ -27,21 +27,23 @@ RowReport SearchIndex(RowFields& row, const Municipalities& municipalities, Corp
 // Looks RowCorpNo up; when found, RowName, RowAddress and RowSourceUrl become the corporation's.
 RowReport FetchFromIndex(RowFields& row, CorpIndex& index);
 
-// The lookups of an offline run, with connections of their own to the code store and the index, so
-// that they run on the worker's thread without any hand-over.
+// The lookups of an offline run, with a connection of its own to the index, so that they run on the
+// worker's thread without any hand-over. The code store is read once, for the municipalities' names.
 class IndexLookup : public RowLookup {
 public:
     // Throws IndexMissing or IndexError when the index cannot be used, RefDbError when the reference
     // data cannot.
     IndexLookup(const std::filesystem::path& referenceDatabase, const std::filesystem::path& indexFile)
-        : store_(referenceDatabase), index_(indexFile), municipalities_(LoadMunicipalities(store_, index_)) {}
+        : index_(indexFile), municipalities_([&] {
+              AreaCityStore store(referenceDatabase);
+              return LoadMunicipalities(store, index_);
+          }()) {}
 
     RowReport Search(RowFields& row) override { return SearchIndex(row, municipalities_, index_); }
     RowReport FetchByNumber(RowFields& row) override { return FetchFromIndex(row, index_); }
     const IndexInfo& Info() const { return index_.Info(); }
 
 private:
-    AreaCityStore store_;
     CorpIndex index_;
     Municipalities municipalities_;
 };

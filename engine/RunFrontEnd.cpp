@@ -1,8 +1,16 @@
 #include "engine/RunFrontEnd.h"
 
 #include "base/Cp932Text.h"
+#include "engine/DataPaths.h"
 
 namespace quorrel {
+
+void PlaceDataFiles(RunSettings& settings) {
+    settings.scratchFile = ScratchFile();
+    settings.referenceDatabase = ReferenceDatabase();
+    if (settings.offline)
+        settings.corpIndexFile = CorpIndexFile();
+}
 
 std::string ProgressStatusText(int rowsDone, int rowTotal) {
     return "電話番号リストより " + std::to_string(rowsDone) + "件/" + std::to_string(rowTotal) +

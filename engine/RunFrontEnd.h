@@ -30,6 +30,10 @@ struct RunSettings {
     std::filesystem::path corpIndexFile;     // the local index (offline runs)
 };
 
+// Sets the data files of settings where this process keeps them: the scratch file and the reference
+// data, and for an offline run (settings.offline) the local index.
+void PlaceDataFiles(RunSettings& settings);
+
 // How a run ended, from the engine's side. A run stopped through Terminate ends Normal too: the
 // front end knows that it asked for the stop.
 enum class RunEnd {

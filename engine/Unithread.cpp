@@ -187,7 +187,11 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
         if (!fields.empty()) {
             PrepareRow(fields, settings_.cellCol, row_);
             MarkLostCharacters(list, index, settings_.cellCol, row_);
-            const RowFields prepared = row_;
+            // The prepared values, kept where a cell lost characters: one the lookup leaves as it
+            // was is then written with its "?".
+            std::optional<RowFields> prepared;
+            if (!row_.RowNameLost.empty() || !row_.RowAddressLost.empty() || !row_.RowCorpNoLost.empty())
+                prepared = row_;
             RowReport rowReport;
             try {
                 rowReport = DispatchRow(*lookup);
@@ -204,7 +208,7 @@ std::optional<RunOutcome> TMyThread::ProcessList() {
             if (outcome)
                 rowReport = {
                     LookupState::NotLookedUp, std::nullopt, cp932::FromUtf8("照会中の障害で実行が終了")};
-            if ((WriteLostCharacters(row_, prepared) || row_.RowPageLossy) &&
+            if (((prepared && WriteLostCharacters(row_, *prepared)) || row_.RowPageLossy) &&
                 !cp932::Contains(rowReport.note, LostCharactersNote()))
                 rowReport.note = JoinNotes(rowReport.note, LostCharactersNote());
             ++stateCounts_[static_cast<std::size_t>(rowReport.state)];
