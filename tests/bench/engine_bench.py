@@ -48,7 +48,7 @@ with tempfile.TemporaryDirectory(prefix="quorrel-bench-") as work:
         shutil.copy(database, work / "db" / "qrl_data.db")
         (work / "list.csv").write_bytes(("\r\n".join(lines) + "\r\n").encode("cp932"))
 
-        env = dict(os.environ, QUORREL_DB_DIR=str(work / "db"), XDG_RUNTIME_DIR=str(work),
+        env = dict(os.environ, QUORREL_DB_DIR=str(work / "db"),
                    QUORREL_SITE_URL=f"https://127.0.0.1:{port}/", QUORREL_CA_BUNDLE=str(work / "ca.pem"))
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.monotonic()

@@ -515,12 +515,7 @@ class ListMaker:
         for c in self.pool(self.visible_open):
             if c.form.group in abbreviations:
                 by_form[c.form.group].append(c)
-        spread = []
-        for i in range(max(len(v) for v in by_form.values())):
-            for group in abbreviations:
-                if i < len(by_form[group]):
-                    spread.append(by_form[group][i])
-        return spread
+        return interleave(*(by_form[group] for group in abbreviations))
 
     def width_space(self, c):
         """One or two of: Latin letters and digits in half width, katakana in half width, a space
@@ -928,7 +923,7 @@ def run(args):
         shutil.rmtree(db, ignore_errors=True)
         db.mkdir()
         shutil.copy(reference, db)
-        env = dict(os.environ, QUORREL_DB_DIR=str(db), XDG_RUNTIME_DIR=str(work))
+        env = dict(os.environ, QUORREL_DB_DIR=str(db))
         started = time.monotonic()
         done = subprocess.run([str(cli), "--import"] + [str(f) for f in files], env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

@@ -102,7 +102,7 @@ def main():
     try:
         (work / "db").mkdir()
         shutil.copy(build / "bin" / "db" / "qrl_data.db", work / "db")
-        env = dict(os.environ, QUORREL_DB_DIR=str(work / "db"), XDG_RUNTIME_DIR=str(work))
+        env = dict(os.environ, QUORREL_DB_DIR=str(work / "db"))
         index = work / "db" / "qrl_corp.db"
 
         code, import_wall, import_peak = measured([str(cli), "--import", str(cache / REGISTER)], env,

@@ -5,6 +5,7 @@
 #include "engine/InstanceLock.h"
 #include "tests/support/BulkFixture.h"
 #include "tests/support/CliProcess.h"
+#include "tests/support/DataFolderLayout.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
@@ -110,7 +111,7 @@ TEST_F(CliIndex, RefusedAndInvalidImportsLeaveTheIndexAsItWas) {
     const auto notZip = folder_ / "diff_20261203.zip";
     test::WriteBytes(notZip, "just text\r\n");
     const auto emptyZip = folder_ / "diff_20261204.zip";
-    test::WriteBytes(emptyZip, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    test::WriteBytes(emptyZip, test::EmptyZip());
     const auto encrypted = folder_ / "diff_20261205.zip";
     test::WriteZip(encrypted, {{"diff_20261205.csv", test::BulkText(Corporations(2))}}, "secret");
     const auto mixed = folder_ / "diff_20261207.csv";
@@ -373,14 +374,6 @@ TEST_F(CliOffline, RunWithoutAnIndexSaysHowToMakeOne) {
     EXPECT_FALSE(fs::exists(folder_ / "out.csv"));
 }
 
-// The layout of the batch tool run with QUORREL_DB_DIR=folder.
-DataLayout DataFolderLayout(const fs::path& folder) {
-    return ResolveDataLayout("/nonexistent/bin", [folder](const char* name) -> std::optional<std::string> {
-        return std::string(name) == "QUORREL_DB_DIR" ? std::optional<std::string>(folder.string())
-                                                     : std::nullopt;
-    });
-}
-
 TEST_F(CliOffline, OneQuorrelAtATimeUsesADataFolder) {
     ImportRegister();
     const std::string index = test::ReadBytes(Index());
@@ -401,7 +394,7 @@ TEST_F(CliOffline, OneQuorrelAtATimeUsesADataFolder) {
     };
     const fs::path db = folder_ / "db";
     {
-        const DataFolderLock other(DataFolderLayout(db)); // as another Quorrel holds it
+        const DataFolderLock other(test::FolderLayout(db)); // as another Quorrel holds it
         ASSERT_TRUE(other.Acquired()) << other.Problem();
         for (const auto& c : commands) {
             SCOPED_TRACE(c.name);

@@ -123,6 +123,10 @@ std::string Encoded(const std::string& utf8, Encoding encoding) {
     return encoding == Encoding::Cp932 ? cp932::FromUtf8(utf8) : utf8;
 }
 
+std::string EmptyZip() {
+    return std::string("PK\x05\x06", 4) + std::string(18, '\0');
+}
+
 void WriteZip(const std::filesystem::path& file,
               const std::vector<std::pair<std::string, std::string>>& entries,
               const std::string& passphrase) {

@@ -56,6 +56,9 @@ void WriteZip(const std::filesystem::path& file,
               const std::vector<std::pair<std::string, std::string>>& entries,
               const std::string& passphrase = {});
 
+// The bytes of a zip of no file at all: its end of central directory alone.
+std::string EmptyZip();
+
 // A zip as the register publishes it: NAME.csv and its signature NAME.asc, for a zip named NAME.zip.
 void WriteBulkZip(const std::filesystem::path& file, const std::string& csvBytes);
 

@@ -41,21 +41,26 @@ std::vector<BulkLine> FullLines() {
     };
 }
 
-// The numbers of the corporations the index finds by the core of this name.
-std::vector<std::int64_t> Named(CorpIndex& index, std::string_view name) {
+// The numbers of the corporations a search index filed, ascending.
+std::vector<std::int64_t> Numbers(CorpIndex& index, const std::vector<CorpIndex::Filed>& filed) {
     std::vector<std::int64_t> numbers;
-    for (const auto& filed : index.ByCore(NameKeyHash(ParseCorporateName(name).core)))
-        numbers.push_back(index.ByRow(filed.row)->number);
+    for (const auto& corporation : filed)
+        numbers.push_back(index.ByRow(corporation.row)->number);
     std::sort(numbers.begin(), numbers.end());
     return numbers;
+}
+
+// The numbers of the corporations the index finds by the core of this name.
+std::vector<std::int64_t> Named(CorpIndex& index, std::string_view name) {
+    return Numbers(index, index.ByCore(NameKeyHash(ParseCorporateName(name).core)));
 }
 
 // The numbers of the corporations the index files at the blocks a street may stand on, ascending.
 std::vector<std::int64_t> AtBlock(CorpIndex& index, int prefectureCode, std::string_view street) {
     std::vector<std::int64_t> numbers;
     for (const auto& range : BlockRanges(prefectureCode, MakeStreetKey(street)))
-        for (const auto& filed : index.ByBlock(range))
-            numbers.push_back(index.ByRow(filed.row)->number);
+        for (const auto number : Numbers(index, index.ByBlock(range)))
+            numbers.push_back(number);
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
@@ -208,10 +213,7 @@ TEST_F(BulkImport, KeepsTheSearchKeysAndTheRegistersMunicipalities) {
     {
         CorpIndex index(index_);
         const auto numbers = [&index](const std::vector<CorpIndex::Filed>& filed) {
-            std::vector<std::int64_t> found;
-            for (const auto& corporation : filed)
-                found.push_back(index.ByRow(corporation.row)->number);
-            return found;
+            return Numbers(index, filed);
         };
         const auto aoba = std::vector<std::int64_t>{std::stoll(kAoba)};
         EXPECT_EQ(numbers(index.ByKana(NameKeyHash(ParseKanaName("ｶ)ｱｵﾊﾞｼﾖｳｼﾞ").core))), aoba);

@@ -1,5 +1,6 @@
 #include "engine/DataFolderLock.h"
 
+#include "tests/support/DataFolderLayout.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
@@ -13,19 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The layout of a program with no db/ beside it, in this environment.
-DataLayout LayoutWith(const std::map<std::string, std::string>& environment) {
-    return ResolveDataLayout(
-        "/nonexistent/bin", [environment](const char* name) -> std::optional<std::string> {
-            const auto found = environment.find(name);
-            return found == environment.end() ? std::nullopt : std::optional<std::string>(found->second);
-        });
-}
-
-DataLayout FolderLayout(const fs::path& folder) {
-    return LayoutWith({{"QUORREL_DB_DIR", folder.string()}});
-}
-
 bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -35,28 +23,28 @@ TEST(DataFolderLock, OneHolderPerDataFolderAndFoldersApartSideBySide) {
     fs::create_directories(root / "a");
     fs::create_directories(root / "b");
     {
-        const DataFolderLock first(FolderLayout(root / "a"));
+        const DataFolderLock first(test::FolderLayout(root / "a"));
         ASSERT_TRUE(first.Acquired()) << first.Problem();
         EXPECT_EQ(first.LockFile(), root / "a" / "qrl.lock");
         EXPECT_EQ(first.Folder(), root / "a");
 
-        const DataFolderLock second(FolderLayout(root / "a"));
+        const DataFolderLock second(test::FolderLayout(root / "a"));
         EXPECT_EQ(second.Status(), FileLock::State::HeldElsewhere);
         EXPECT_EQ(second.Problem(), "");
 
-        const DataFolderLock apart(FolderLayout(root / "b"));
+        const DataFolderLock apart(test::FolderLayout(root / "b"));
         EXPECT_TRUE(apart.Acquired()) << apart.Problem();
 
         // Installed, the lock lies in the data folder beside the index, which it makes first; the
         // settings and the scratch file of the same user, in other folders, come under it too.
-        const DataLayout installed = LayoutWith({{"HOME", (root / "home").string()}});
+        const DataLayout installed = test::LayoutWith({{"HOME", (root / "home").string()}});
         const DataFolderLock user(installed);
         EXPECT_TRUE(user.Acquired()) << user.Problem();
         EXPECT_EQ(user.LockFile(), root / "home" / ".local" / "share" / "quorrel" / "qrl.lock");
         EXPECT_EQ(user.LockFile().parent_path(), installed.corpIndexFile.parent_path());
         EXPECT_EQ(DataFolderLock(installed).Status(), FileLock::State::HeldElsewhere);
     }
-    EXPECT_TRUE(DataFolderLock(FolderLayout(root / "a")).Acquired()) << "released with its holder";
+    EXPECT_TRUE(DataFolderLock(test::FolderLayout(root / "a")).Acquired()) << "released with its holder";
 }
 
 TEST(DataFolderLock, AnUnusableLockIsNamedAsSuch) {
@@ -86,7 +74,7 @@ TEST(DataFolderLock, AnUnusableLockIsNamedAsSuch) {
         const fs::path folder = root / c.name;
         fs::create_directories(folder);
         c.make(folder);
-        const DataFolderLock lock(FolderLayout(folder));
+        const DataFolderLock lock(test::FolderLayout(folder));
         EXPECT_EQ(lock.Status(), FileLock::State::Unavailable);
         const std::string problem = lock.Problem();
         EXPECT_TRUE(Holds(problem, "the lock file " + (folder / "qrl.lock").string() + " cannot be used: "))

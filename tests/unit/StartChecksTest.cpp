@@ -1,6 +1,7 @@
 #include "engine/StartChecks.h"
 
 #include "engine/ListFile.h"
+#include "tests/support/DataFolderLayout.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
@@ -152,14 +153,6 @@ TEST(OutputTarget, ReportLiesBesideTheOutput) {
     }
 }
 
-// The layout of a program run with QUORREL_DB_DIR=folder.
-DataLayout LayoutIn(const fs::path& folder) {
-    return ResolveDataLayout("/nonexistent/bin", [folder](const char* name) -> std::optional<std::string> {
-        return std::string(name) == "QUORREL_DB_DIR" ? std::optional<std::string>(folder.string())
-                                                     : std::nullopt;
-    });
-}
-
 class OutputFolder : public testing::Test {
 protected:
     fs::path Touch(const std::string& name) {
@@ -238,7 +231,7 @@ TEST_F(OutputFolder, PreviewReadsTenLinesAndCountsTheirColumns) {
 
 TEST_F(OutputFolder, TheReportMayNotReplaceTheListEither) {
     const auto list = Touch("out_照会状況.csv");
-    const DataLayout layout = LayoutIn(folder_ / "db");
+    const DataLayout layout = test::FolderLayout(folder_ / "db");
     EXPECT_EQ(CheckOutputNames({folder_ / "out.csv", {}}, list, layout).problem, StartProblem::None);
     EXPECT_EQ(
         CheckOutputNames({folder_ / "out.csv", ReportFileBeside(folder_ / "out.csv")}, list, layout).problem,
@@ -268,7 +261,7 @@ protected:
         fs::create_directories(folder_ / "db");
         for (const char* file : {"db/qrl_data.db", "db/qrl_corp.db", "db/qrl.ini", "list.csv"})
             Touch(file);
-        layout_ = LayoutIn(folder_ / "db");
+        layout_ = test::FolderLayout(folder_ / "db");
     }
     DataLayout layout_;
 };

@@ -561,8 +561,7 @@ private slots:
         } else if (kind == "no such day") {
             QVERIFY(driver_->Drop({Zip("diff_20270230.zip", DiffLines())}));
         } else if (kind == "empty zip") {
-            test::WriteBytes(driver_->DataPath("diff_20261204.zip"),
-                             std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+            test::WriteBytes(driver_->DataPath("diff_20261204.zip"), test::EmptyZip());
             QVERIFY(driver_->Drop({driver_->DataFile("diff_20261204.zip")}));
         } else if (kind == "mixed encodings") {
             test::WriteBytes(driver_->DataPath("diff_20261205.csv"),
