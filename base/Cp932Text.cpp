@@ -1,31 +1,13 @@
 #include "base/Cp932Text.h"
 
+#include "base/Iconv.h"
+
 #include <cerrno>
 #include <iconv.h>
-#include <memory>
-#include <stdexcept>
 
 namespace quorrel::cp932 {
 
 namespace {
-
-bool IsTrailByte(unsigned char byte) {
-    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
-}
-
-struct IconvCloser {
-    void operator()(iconv_t cd) const { iconv_close(cd); }
-};
-using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
-
-IconvHandle OpenIconv(const char* to, const char* from) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        throw std::runtime_error(std::string("The character conversion from ") + from + " to " + to +
-                                 " is not available on this system.");
-    }
-    return IconvHandle(cd);
-}
 
 // Opening a converter loads a module, so each thread keeps its own for every later line.
 iconv_t Utf8ToCp932() {
@@ -167,6 +149,10 @@ char32_t FoldCase(char32_t c) {
 }
 
 } // namespace
+
+bool IsTrailByte(unsigned char byte) {
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
 
 bool IsLeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);

@@ -13,6 +13,9 @@ namespace quorrel::cp932 {
 // True for the first byte of a double-byte character (0x81-0x9F, 0xE0-0xFC).
 bool IsLeadByte(unsigned char byte);
 
+// True for a byte that may follow a lead byte (0x40-0xFC but 0x7F).
+bool IsTrailByte(unsigned char byte);
+
 // Byte length of the character that starts at text[pos] (1 or 2; 1 for a lead byte at the end).
 std::size_t CharLength(std::string_view text, std::size_t pos);
 

@@ -1,39 +1,23 @@
 #include "offline/ShiftJisText.h"
 
+#include "base/Cp932Text.h"
+#include "base/Iconv.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <iconv.h>
-#include <memory>
-#include <stdexcept>
-#include <type_traits>
 
 namespace quorrel {
 
 namespace {
 
-struct IconvCloser {
-    void operator()(iconv_t cd) const { iconv_close(cd); }
-};
-using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
-
 // Opening a converter loads a module, so each thread keeps its own.
 iconv_t Cp932ToUtf8() {
-    thread_local const IconvHandle handle = [] {
-        iconv_t cd = iconv_open("UTF-8", "CP932");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("The character conversion from CP932 to UTF-8 is not available on this "
-                                     "system.");
-        return IconvHandle(cd);
-    }();
+    thread_local const IconvHandle handle = OpenIconv("UTF-8", "CP932");
     return handle.get();
 }
 
 bool IsLead(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
-}
-
-bool IsTrail(unsigned char byte) {
-    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
 }
 
 // The row (ku, 1-94) of JIS X 0208 that a valid lead and trail byte stand for.
@@ -58,7 +42,7 @@ std::size_t FirstOutsideJisX0208(std::string_view text) {
         if (!IsLead(byte) || at + 1 == text.size())
             return at;
         const auto trail = static_cast<unsigned char>(text[at + 1]);
-        if (!IsTrail(trail) || !IsJisX0208Row(Row(byte, trail)))
+        if (!cp932::IsTrailByte(trail) || !IsJisX0208Row(Row(byte, trail)))
             return at;
         at += 2;
     }
